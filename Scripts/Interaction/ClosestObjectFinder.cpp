@@ -1,0 +1,1 @@
+#include "Interaction/ClosestObjectFinder.h"

@@ -1,0 +1,56 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+Component::Component(const Component& other)
+    : Object(other), cloner_(other.cloner_), required_(other.required_) {}
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+World& Component::GetWorld() const { return owner_->GetWorld(); }
+bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || !owner_->ActiveInHierarchy() || !created_) return;
+    World& w = GetWorld();
+    if (enabled) w.Enable(*this);
+    else w.Disable(*this);
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    if (!owner_ || !owner_->ActiveInHierarchy() || destroying_) {
+        LogWarning("Routine couldn't be started because the object '" +
+                   (owner_ ? owner_->Name() : std::string("?")) + "' is inactive");
+        return {};
+    }
+    RoutineScheduler& s = GetWorld().Routines();
+    if (routines_.size() >= 16) {
+        std::erase_if(routines_, [&](RoutineHandle h) { return !s.IsRunning(h); });
+    }
+    RoutineHandle h = s.Start(std::move(routine), GetHandle());
+    if (s.IsRunning(h)) routines_.push_back(h);
+    return h;
+}
+
+void Behaviour::StopRoutine(RoutineHandle handle) {
+    if (!handle.IsSet() || !owner_) return;
+    GetWorld().Routines().Stop(handle);
+}
+
+void Behaviour::StopAllRoutines() {
+    if (!owner_) return;
+    RoutineScheduler& s = GetWorld().Routines();
+    auto handles = std::move(routines_);
+    routines_.clear();
+    for (RoutineHandle h : handles) s.Stop(h);
+}
+
+float Behaviour::GameTime() const { return GetWorld().GameTime(); }
+float Behaviour::FrameTime() const { return GetWorld().FrameTime(); }
+Random& Behaviour::GetRandom() const { return GetWorld().GetRandom(); }
+
+}  // namespace platform

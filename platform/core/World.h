@@ -1,0 +1,211 @@
+#pragma once
+// The World: owns every scene object, runs the frame loop, keeps game time, the engine random,
+// key input, the routine scheduler and the service systems.
+//
+// Step(dt) runs one frame:
+//   1. game time += dt * time scale; frame time = that scaled dt;
+//   2. physics steps while the fixed clock lags game time (at most kMaxPhysicsSteps a frame):
+//      physics-step callbacks, then each system's PhysicsStep (rigid bodies, trigger contacts);
+//      during them GameTime() is the fixed clock and FrameTime() the fixed step;
+//   3. start-up callbacks of components enabled since (a component enabled during this pass
+//      starts in the same pass);
+//   4. frame updates;
+//   5. due routines resume, then each system's FrameUpdate (agents, animators);
+//   6. late frame updates;
+//   7. due destructions, immediate and timed.
+//
+// Destroy() is deferred to step 7 of the frame (or of the first frame past its delay), and runs
+// disable then destroy callbacks, children first. A destroyed object reads as missing from the
+// moment it is destroyed. Tearing the world down calls application quit, then destroys every
+// object and every asset, so a process can build world after world.
+//
+// One world is current at a time (the latest constructed); Current() gives it to code that has
+// no scene at hand, such as asset creation and logging.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+
+class Camera;
+class GizmoRecorder;
+
+// A service that the frame loop drives: physics, navigation, animation.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void PhysicsStep(float /*fixedDeltaTime*/) {}
+    virtual void FrameUpdate(float /*deltaTime*/) {}
+};
+
+enum class ContactPhase { Begin, Stay, End };
+
+class World {
+public:
+    static constexpr int kMaxPhysicsSteps = 8;
+
+    explicit World(std::uint32_t seed = 0x5eed);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+
+    // ---- objects -------------------------------------------------------------------------
+    SceneObject& CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // A template object, kept out of the running scene; copy it with Instantiate.
+    SceneObject& CreateTemplate(std::string name);
+    // Copies an object with its children and components. References among the copied objects
+    // point into the copy. As a child: the original's local pose under `parent`.
+    SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    // At a world position and rotation, without a parent.
+    SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation);
+    // Deferred destruction (end of this frame, or the first frame at least `delay` seconds of
+    // game time later). Works for scene objects, components and assets.
+    void Destroy(Ref<Object> object, float delay = 0.0f);
+    // Destroys at once. Not for use on an object whose callback is running.
+    void DestroyImmediate(Ref<Object> object);
+
+    // First object with this name, active ones only.
+    SceneObject* Find(std::string_view name) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    std::size_t ObjectCount() const;
+    // The main camera, or nullptr.
+    Camera* MainCamera() const;
+
+    // ---- frame loop and time --------------------------------------------------------------
+    void Step(float deltaTime);
+    // Runs frames of dt until `seconds` of unscaled time have passed.
+    void Run(float seconds, float deltaTime);
+    // Application quit for every enabled component (once).
+    void Quit();
+
+    float GameTime() const { return static_cast<float>(GameTimeAsDouble()); }
+    double GameTimeAsDouble() const { return inPhysics_ ? fixedTime_ : gameTime_; }
+    float FrameTime() const { return inPhysics_ ? fixedDeltaTime_ : frameTime_; }
+    std::uint64_t FrameCount() const { return frame_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+    float FixedDeltaTime() const { return fixedDeltaTime_; }
+    void SetFixedDeltaTime(float s) { fixedDeltaTime_ = s > 1e-4f ? s : 1e-4f; }
+
+    Random& GetRandom() { return random_; }
+    Input& GetInput() { return input_; }
+    RoutineScheduler& Routines() { return routines_; }
+
+    // ---- services and editor ---------------------------------------------------------------
+    // The system of type S, made on first use; systems run in the order they were made.
+    template <class S> S& GetSystem();
+    template <class S> S* FindSystem() const;
+    // Delivers a trigger contact to the enabled components of an object.
+    void DispatchContact(SceneObject& object, ContactPhase phase, Ref<Collider> other);
+    // Selection gizmos of every component of an object.
+    void DrawGizmosSelected(const SceneObject& object, GizmoRecorder& gizmos) const;
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Component;
+    friend class Behaviour;
+    friend class Camera;
+
+    SceneObject& Adopt(std::unique_ptr<SceneObject> object);
+    SceneObject& Copy(const SceneObject& original, Transform* parent,
+                      const std::pair<Vector3, Quaternion>* pose);
+    void ComponentAttached(Component& c);
+    void Create(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    // Updates active flags below `object` and delivers creation / enable / disable.
+    void RefreshActive(SceneObject& object);
+    void DestroyNow(Object& object);
+    void DestroySceneObject(SceneObject& object);
+    void DestroyComponent(Component& component);
+    void RunStarts();
+    void ProcessDestructions();
+    void CompactLive();
+    template <class F> void ForEachLive(unsigned char skipBit, F&& f);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // holes left by destruction
+    std::size_t objectCount_ = 0;
+    std::vector<Component*> live_;     // enabled components, holes allowed
+    bool liveDirty_ = false;
+    std::vector<Ref<Component>> pendingStart_;
+    struct PendingDestroy {
+        Handle handle;
+        double due;  // game time; negative for "this frame"
+    };
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Camera*> cameras_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+
+    RoutineScheduler routines_;
+    Random random_;
+    Input input_;
+    double gameTime_ = 0.0;
+    double fixedTime_ = 0.0;
+    float frameTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    float fixedDeltaTime_ = 0.02f;
+    std::uint64_t frame_ = 0;
+    bool inPhysics_ = false;
+    bool quit_ = false;
+    bool tearingDown_ = false;
+    World* previous_ = nullptr;
+};
+
+// Deferred destruction through the current world; immediate when there is none.
+void Destroy(Ref<Object> object, float delay = 0.0f);
+
+// ---- templates -------------------------------------------------------------------------------
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (!o || o->IsTemplate() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        if (T* c = o->GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+        if (!o || o->IsTemplate() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        for (T* c : o->GetComponents<T>()) out.push_back(c);
+    }
+    return out;
+}
+
+template <class S>
+S& World::GetSystem() {
+    auto it = systemsByType_.find(typeid(S));
+    if (it != systemsByType_.end()) return static_cast<S&>(*it->second);
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    systemsByType_.emplace(typeid(S), s.get());
+    systems_.push_back(std::move(s));
+    return ref;
+}
+
+template <class S>
+S* World::FindSystem() const {
+    auto it = systemsByType_.find(typeid(S));
+    return it != systemsByType_.end() ? static_cast<S*>(it->second) : nullptr;
+}
+
+}  // namespace platform
