@@ -23,7 +23,9 @@ void AssetStore::Destroy(Asset* asset) {
     Store().erase(it);
 }
 
-bool AssetStore::Owns(const Object* object) { return Store().count(object) != 0; }
+bool AssetStore::Owns(const Object* object) {
+    return Store().count(object) != 0;
+}
 
 void AssetStore::DestroyAll() {
     // Move out first: an asset's destructor must not see a half-cleared store.
@@ -32,6 +34,8 @@ void AssetStore::DestroyAll() {
     all.clear();
 }
 
-std::size_t AssetStore::Count() { return Store().size(); }
+std::size_t AssetStore::Count() {
+    return Store().size();
+}
 
 }  // namespace platform

@@ -13,13 +13,13 @@
 namespace platform {
 
 class Asset : public Object {
-public:
+  public:
     Asset() = default;
     Asset(const Asset&) = default;
 };
 
 class AssetStore {
-public:
+  public:
     template <class T, class... A>
     static T& Create(A&&... args) {
         auto p = std::make_unique<T>(std::forward<A>(args)...);
@@ -37,7 +37,7 @@ public:
     static void DestroyAll();
     static std::size_t Count();
 
-private:
+  private:
     static void Adopt(std::unique_ptr<Asset> asset);
 };
 

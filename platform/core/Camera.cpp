@@ -6,7 +6,11 @@
 
 namespace platform {
 
-void Camera::OnEnable() { GetWorld().cameras_.push_back(this); }
-void Camera::OnDisable() { std::erase(GetWorld().cameras_, this); }
+void Camera::OnEnable() {
+    GetWorld().cameras_.push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(GetWorld().cameras_, this);
+}
 
 }  // namespace platform

@@ -7,12 +7,12 @@
 namespace platform {
 
 class Camera : public Behaviour {
-public:
-    float fieldOfView = 90.0f;  // degrees, vertical
+  public:
+    float fieldOfView = 90.0f;    // degrees, vertical
     float nearClipPlane = 0.01f;  // metres
     float farClipPlane = 100.0f;  // metres
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -8,17 +8,25 @@ namespace platform {
 Component::Component(const Component& other)
     : Object(other), cloner_(other.cloner_), required_(other.required_) {}
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-World& Component::GetWorld() const { return owner_->GetWorld(); }
-bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+World& Component::GetWorld() const {
+    return owner_->GetWorld();
+}
+bool Component::CompareTag(std::string_view tag) const {
+    return owner_->CompareTag(tag);
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!owner_ || !owner_->ActiveInHierarchy() || !created_) return;
     World& w = GetWorld();
-    if (enabled) w.Enable(*this);
-    else w.Disable(*this);
+    if (enabled)
+        w.Enable(*this);
+    else
+        w.Disable(*this);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
@@ -49,8 +57,14 @@ void Behaviour::StopAllRoutines() {
     for (RoutineHandle h : handles) s.Stop(h);
 }
 
-float Behaviour::GameTime() const { return GetWorld().GameTime(); }
-float Behaviour::FrameTime() const { return GetWorld().FrameTime(); }
-Random& Behaviour::GetRandom() const { return GetWorld().GetRandom(); }
+float Behaviour::GameTime() const {
+    return GetWorld().GameTime();
+}
+float Behaviour::FrameTime() const {
+    return GetWorld().FrameTime();
+}
+Random& Behaviour::GetRandom() const {
+    return GetWorld().GetRandom();
+}
 
 }  // namespace platform

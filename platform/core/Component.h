@@ -40,7 +40,7 @@ template <class... T>
 struct Requires {};
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // Copies settings; the copy belongs to no object until the copying code attaches it.
     Component(const Component& other);
@@ -51,11 +51,16 @@ public:
     World& GetWorld() const;
 
     // Component lookups, as SceneObject offers them, starting from this component's object.
-    template <class T> T* GetComponent() const;
-    template <class T> std::vector<T*> GetComponents() const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     bool CompareTag(std::string_view tag) const;
 
     // Plain components are always enabled; behaviours have a flag of their own.
@@ -64,7 +69,7 @@ public:
     bool IsActiveAndEnabled() const { return enabledState_; }
     bool HasStarted() const { return started_; }
 
-protected:
+  protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
@@ -79,7 +84,7 @@ protected:
     virtual void OnApplicationQuit() {}
     virtual void OnDrawGizmosSelected(GizmoRecorder& /*gizmos*/) {}
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
     friend class Behaviour;
@@ -100,7 +105,7 @@ private:
 
 // A component with an enable flag and time-sliced routines.
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
 
@@ -115,13 +120,13 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-protected:
+  protected:
     // Shorthands for the world's clock and random.
     float GameTime() const;
     float FrameTime() const;
     Random& GetRandom() const;
 
-private:
+  private:
     friend class World;
     bool enabled_ = true;
     std::vector<RoutineHandle> routines_;

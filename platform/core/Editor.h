@@ -14,8 +14,8 @@ namespace platform {
 
 struct SettingInfo {
     std::string_view name;
-    std::string_view heading;   // shown above the first setting of a group; empty for none
-    std::string_view tooltip;   // empty for none
+    std::string_view heading;  // shown above the first setting of a group; empty for none
+    std::string_view tooltip;  // empty for none
     std::optional<std::pair<float, float>> range;  // editor slider limits, when declared
 };
 
@@ -30,14 +30,14 @@ struct GizmoCommand {
     enum class Kind { WireSphere, Sphere, Ray, Line, WireCube };
     Kind kind;
     Color color;
-    Vector3 a;      // centre or start
-    Vector3 b;      // direction, end or size
+    Vector3 a;  // centre or start
+    Vector3 b;  // direction, end or size
     float radius = 0.0f;
 };
 
 // Selection gizmos are drawn into a recorder, which tests read.
 class GizmoRecorder {
-public:
+  public:
     Color color = Color::White();
 
     void DrawWireSphere(Vector3 center, float radius) {

@@ -17,7 +17,7 @@ class Collider;
 
 template <class... Args>
 class BasicEventList {
-public:
+  public:
     BasicEventList() = default;
     static BasicEventList Absent() {
         BasicEventList e;
@@ -38,12 +38,14 @@ public:
     // A call bound to a target object; runs only while the target lives.
     void AddListener(Ref<Object> target, std::function<void(Object&, Args...)> call) {
         present_ = true;
-        calls_.push_back({target, [call = std::move(call)](Object* o, Args... a) { call(*o, a...); }});
+        calls_.push_back(
+            {target, [call = std::move(call)](Object* o, Args... a) { call(*o, a...); }});
     }
     // A call without a target object (always runs).
     void AddListener(std::function<void(Args...)> call) {
         present_ = true;
-        calls_.push_back({Ref<Object>(), [call = std::move(call)](Object*, Args... a) { call(a...); }});
+        calls_.push_back(
+            {Ref<Object>(), [call = std::move(call)](Object*, Args... a) { call(a...); }});
     }
     void RemoveAllListeners() { calls_.clear(); }
 
@@ -51,12 +53,14 @@ public:
         // A call may change this list; walk a copy.
         std::vector<Call> calls = calls_;
         for (const Call& c : calls) {
-            if (!c.target.IsSet()) c.fn(nullptr, args...);
-            else if (Object* o = c.target.Get()) c.fn(o, args...);
+            if (!c.target.IsSet())
+                c.fn(nullptr, args...);
+            else if (Object* o = c.target.Get())
+                c.fn(o, args...);
         }
     }
 
-private:
+  private:
     struct Call {
         Ref<Object> target;
         std::function<void(Object*, Args...)> fn;  // gets the live target, or nullptr if none

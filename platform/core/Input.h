@@ -7,14 +7,58 @@
 namespace platform {
 
 enum class KeyCode {
-    None, Space, Return, Escape, Tab, Backspace,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    UpArrow, DownArrow, LeftArrow, RightArrow, Mouse0, Mouse1,
+    None,
+    Space,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Mouse0,
+    Mouse1,
 };
 
 class Input {
-public:
+  public:
     // The key goes down at the start of the next frame.
     void Press(KeyCode key) { queued_.insert(key); }
     void Release(KeyCode key) { held_.erase(key); }
@@ -29,7 +73,7 @@ public:
     }
     void EndFrame() { down_.clear(); }
 
-private:
+  private:
     std::set<KeyCode> queued_, down_, held_;
 };
 

@@ -28,15 +28,22 @@ int AddLogSink(LogSink sink) {
     return id;
 }
 
-void RemoveLogSink(int id) { State().sinks.erase(id); }
+void RemoveLogSink(int id) {
+    State().sinks.erase(id);
+}
 
-void SetLogClock(std::function<double()> clock) { State().clock = std::move(clock); }
+void SetLogClock(std::function<double()> clock) {
+    State().clock = std::move(clock);
+}
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -84,9 +91,15 @@ std::string Shortest(F v) {
 
 }  // namespace
 
-std::string ToText(float v) { return Shortest(v); }
-std::string ToText(double v) { return Shortest(v); }
-std::string ToText(bool v) { return v ? "True" : "False"; }
+std::string ToText(float v) {
+    return Shortest(v);
+}
+std::string ToText(double v) {
+    return Shortest(v);
+}
+std::string ToText(bool v) {
+    return v ? "True" : "False";
+}
 
 std::string ToFixed(double v, int decimals) {
     if (std::isnan(v)) return "NaN";
@@ -154,7 +167,8 @@ std::string FormatArgs(std::string_view text, const std::vector<FormatArg>& args
         std::string_view fmt =
             spec.find(':') == std::string_view::npos ? "" : spec.substr(spec.find(':') + 1);
         std::size_t index = 0;
-        auto [p, ec] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+        auto [p, ec] =
+            std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
         if (ec != std::errc() || p != indexText.data() + indexText.size() || index >= args.size()) {
             out.append(text.substr(i, close - i + 1));
             i = close + 1;
@@ -174,8 +188,10 @@ std::string FormatArgs(std::string_view text, const std::vector<FormatArg>& args
             double num = std::visit(
                 [](auto&& x) -> double {
                     using X = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<X, std::string>) return 0.0;
-                    else return static_cast<double>(x);
+                    if constexpr (std::is_same_v<X, std::string>)
+                        return 0.0;
+                    else
+                        return static_cast<double>(x);
                 },
                 v);
             out += ToFixed(num, decimals);
@@ -183,10 +199,14 @@ std::string FormatArgs(std::string_view text, const std::vector<FormatArg>& args
             std::visit(
                 [&](auto&& x) {
                     using X = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<X, std::string>) out += x;
-                    else if constexpr (std::is_same_v<X, bool>) out += ToText(x);
-                    else if constexpr (std::is_same_v<X, std::int64_t>) out += std::to_string(x);
-                    else out += ToText(x);
+                    if constexpr (std::is_same_v<X, std::string>)
+                        out += x;
+                    else if constexpr (std::is_same_v<X, bool>)
+                        out += ToText(x);
+                    else if constexpr (std::is_same_v<X, std::int64_t>)
+                        out += std::to_string(x);
+                    else
+                        out += ToText(x);
                 },
                 v);
         }

@@ -34,9 +34,15 @@ int AddLogSink(LogSink sink);
 void RemoveLogSink(int id);
 
 void Log(LogLevel level, std::string text);
-inline void LogInfo(std::string text) { Log(LogLevel::Info, std::move(text)); }
-inline void LogWarning(std::string text) { Log(LogLevel::Warning, std::move(text)); }
-inline void LogError(std::string text) { Log(LogLevel::Error, std::move(text)); }
+inline void LogInfo(std::string text) {
+    Log(LogLevel::Info, std::move(text));
+}
+inline void LogWarning(std::string text) {
+    Log(LogLevel::Warning, std::move(text));
+}
+inline void LogError(std::string text) {
+    Log(LogLevel::Error, std::move(text));
+}
 
 // Source of the time stamp; the World installs itself here while current.
 void SetLogClock(std::function<double()> clock);

@@ -72,7 +72,9 @@ void MissingReference(const char* what) {
 
 }  // namespace detail
 
-Object::Object() : handle_(Table().Allocate()) { Table().Bind(handle_, this); }
+Object::Object() : handle_(Table().Allocate()) {
+    Table().Bind(handle_, this);
+}
 
 Object::Object(const Object& other) : name_(other.name_) {
     Handle reserved{};
@@ -87,9 +89,13 @@ Object::Object(const Object& other) : name_(other.name_) {
     Table().Bind(handle_, this);
 }
 
-Object::~Object() { Table().Release(handle_); }
+Object::~Object() {
+    Table().Release(handle_);
+}
 
-Handle Object::ReserveHandle() { return Table().Allocate(); }
+Handle Object::ReserveHandle() {
+    return Table().Allocate();
+}
 
 void Object::ReleaseReservedHandle(Handle h) {
     SlotTable& t = Table();
@@ -101,6 +107,8 @@ void Object::ReleaseReservedHandle(Handle h) {
     t.freeList.push_back(h.index);
 }
 
-std::size_t Object::LiveCount() { return Table().live; }
+std::size_t Object::LiveCount() {
+    return Table().live;
+}
 
 }  // namespace platform

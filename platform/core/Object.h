@@ -54,7 +54,7 @@ inline Handle RemapForClone(Handle h) {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object();
     // A copy is a new object with the same name; while a template is being copied it takes the
     // handle reserved for it.
@@ -73,14 +73,14 @@ public:
     // Number of live objects in the process; tests use it to see that nothing leaks.
     static std::size_t LiveCount();
 
-private:
+  private:
     Handle handle_;
     std::string name_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : handle_(object ? static_cast<const Object*>(object)->GetHandle() : Handle{}) {}
@@ -88,10 +88,14 @@ public:
     Ref(const Ref& other) : handle_(detail::RemapForClone(other.handle_)) {}
     Ref& operator=(const Ref& other) = default;
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : handle_(detail::RemapForClone(other.GetHandle())) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
+        : handle_(detail::RemapForClone(other.GetHandle())) {}
 
-    static Ref FromHandle(Handle h) { Ref r; r.handle_ = h; return r; }
+    static Ref FromHandle(Handle h) {
+        Ref r;
+        r.handle_ = h;
+        return r;
+    }
 
     // The missing-reference test.
     explicit operator bool() const { return detail::Resolve(handle_) != nullptr; }
@@ -114,7 +118,9 @@ public:
     Handle GetHandle() const { return handle_; }
     // Same object (or both never set); a destroyed object still equals its own references.
     template <class U>
-    bool operator==(const Ref<U>& o) const { return handle_ == o.GetHandle(); }
+    bool operator==(const Ref<U>& o) const {
+        return handle_ == o.GetHandle();
+    }
     bool operator==(const T* p) const { return handle_ == Ref(const_cast<T*>(p)).handle_; }
 
     void Reset() { handle_ = {}; }
@@ -124,7 +130,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(static_cast<Object*>(Get())));
     }
 
-private:
+  private:
     Handle handle_;
 };
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed = 0x5eed) { Seed(seed); }
     void Seed(std::uint32_t seed);
 
@@ -20,7 +20,7 @@ public:
     // Number of draws so far; tests use it to see that a path draws nothing.
     std::uint64_t DrawCount() const { return draws_; }
 
-private:
+  private:
     std::uint32_t Next();
     std::uint32_t s_[4] = {};
     std::uint64_t draws_ = 0;

@@ -22,7 +22,7 @@ namespace platform {
 class RoutineScheduler;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         std::uint64_t id = 0;
@@ -54,7 +54,7 @@ public:
 
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };

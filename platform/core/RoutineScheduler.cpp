@@ -14,7 +14,9 @@ void WaitFrame::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->SuspendForFrame(h.promise().id);
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Handle owner) {
     Routine::Handle h = routine.Release();
@@ -97,16 +99,20 @@ void RoutineScheduler::ResumeDue() {
     // Frame waits begun in an earlier frame are due; those begun this frame wait on.
     std::size_t keep = 0;
     for (const Wait& w : frameWaits_) {
-        if (w.frame < frame) due_.push_back(w);
-        else frameWaits_[keep++] = w;
+        if (w.frame < frame)
+            due_.push_back(w);
+        else
+            frameWaits_[keep++] = w;
     }
     frameWaits_.resize(keep);
     std::vector<Wait> heldBack;
     while (!timedWaits_.empty() && timedWaits_.top().due <= now) {
         Wait w = timedWaits_.top();
         timedWaits_.pop();
-        if (w.frame < frame) due_.push_back(w);
-        else heldBack.push_back(w);
+        if (w.frame < frame)
+            due_.push_back(w);
+        else
+            heldBack.push_back(w);
     }
     for (const Wait& w : heldBack) timedWaits_.push(w);
     std::sort(due_.begin(), due_.end(), [](const Wait& a, const Wait& b) { return a.seq < b.seq; });

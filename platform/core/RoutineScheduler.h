@@ -16,7 +16,7 @@ namespace platform {
 class World;
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(World& world) : world_(world) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -37,7 +37,7 @@ public:
     void SuspendForSeconds(std::uint64_t id, float seconds);
     void SuspendForFrame(std::uint64_t id);
 
-private:
+  private:
     enum class State { Running, Waiting };
     struct Entry {
         Routine::Handle coroutine;

@@ -15,9 +15,13 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world) {
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetTag(std::string tag) { tag_ = std::move(tag); }
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+}
 
-void SceneObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void SceneObject::SetLayer(int layer) {
+    layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

@@ -18,7 +18,7 @@
 namespace platform {
 
 class SceneObject final : public Object {
-public:
+  public:
     SceneObject(World& world, std::string name);
     ~SceneObject() override;
 
@@ -44,20 +44,24 @@ public:
         return AddComponent<T>([](T&) {});
     }
     template <class T, class Init>
-        requires std::is_invocable_v<Init, T&>
-    T& AddComponent(Init&& init);
+    requires std::is_invocable_v<Init, T&> T& AddComponent(Init&& init);
 
-    template <class T> T* GetComponent() const;
-    template <class T> std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
     // This object, then its parents; inactive objects are passed over unless includeInactive.
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
     // This object, then its descendants depth first in child order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
 
@@ -70,10 +74,12 @@ private:
           layer_(original.layer_),
           activeSelf_(original.activeSelf_) {}
     Component& Attach(std::unique_ptr<Component> c);
-    template <class T> static Component* CloneAs(const Component& c);
-    template <class T> void AddRequired(Component& c);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive,
-                                              bool firstOnly) const;
+    template <class T>
+    static Component* CloneAs(const Component& c);
+    template <class T>
+    void AddRequired(Component& c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     World* world_;
     Transform* transform_ = nullptr;  // components_[0]
@@ -99,11 +105,19 @@ Component* SceneObject::CloneAs(const Component& c) {
 }
 
 namespace detail {
-template <class R> struct RequiredList;
-template <class... T> struct RequiredList<Requires<T...>> {
-    template <class F> static void ForEach(F&& f) { (f.template operator()<T>(), ...); }
+template <class R>
+struct RequiredList;
+template <class... T>
+struct RequiredList<Requires<T...>> {
+    template <class F>
+    static void ForEach(F&& f) {
+        (f.template operator()<T>(), ...);
+    }
 };
-template <class T> concept HasRequired = requires { typename T::RequiredComponents; };
+template <class T>
+concept HasRequired = requires {
+    typename T::RequiredComponents;
+};
 }  // namespace detail
 
 template <class T>
@@ -117,8 +131,7 @@ void SceneObject::AddRequired(Component& c) {
 }
 
 template <class T, class Init>
-    requires std::is_invocable_v<Init, T&>
-T& SceneObject::AddComponent(Init&& init) {
+requires std::is_invocable_v<Init, T&> T& SceneObject::AddComponent(Init&& init) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
     if constexpr (detail::HasRequired<T>) {
         detail::RequiredList<typename T::RequiredComponents>::ForEach([&]<class R>() {
@@ -190,17 +203,24 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const {
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
     return owner_->GetComponents<T>();
 }
-template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
     return owner_->GetComponentInParent<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return owner_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return owner_->GetComponentsInChildren<T>(includeInactive);
 }
 

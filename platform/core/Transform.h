@@ -14,7 +14,7 @@
 namespace platform {
 
 class Transform final : public Component {
-public:
+  public:
     Transform() = default;
     // Copies the local pose only; the copy has no parent and no children.
     Transform(const Transform& other);
@@ -66,15 +66,15 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform& other) const;
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
-    Transform* parent_ = nullptr;         // owned by the World, outlives this link
-    std::vector<Transform*> children_;    // in child order
+    Transform* parent_ = nullptr;       // owned by the World, outlives this link
+    std::vector<Transform*> children_;  // in child order
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ struct Keyframe {
 };
 
 class ValueCurve {
-public:
+  public:
     ValueCurve() = default;
     ValueCurve(std::initializer_list<Keyframe> keys);
     explicit ValueCurve(std::vector<Keyframe> keys);
@@ -30,7 +30,7 @@ public:
     const std::vector<Keyframe>& Keys() const { return keys_; }
     void AddKey(Keyframe k);
 
-private:
+  private:
     std::vector<Keyframe> keys_;  // sorted by time
 };
 

@@ -41,10 +41,13 @@ World::~World() {
     }
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return g_current;
+}
 
 void Destroy(Ref<Object> object, float delay) {
-    if (World* w = World::Current()) w->Destroy(object, delay);
+    if (World* w = World::Current())
+        w->Destroy(object, delay);
     else if (Object* o = object.Get()) {
         if (auto* a = dynamic_cast<Asset*>(o)) AssetStore::Destroy(a);
     }
@@ -82,7 +85,8 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) 
     return Copy(original, parent, nullptr);
 }
 
-SceneObject& World::Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation) {
+SceneObject& World::Instantiate(const SceneObject& original, Vector3 position,
+                                Quaternion rotation) {
     std::pair<Vector3, Quaternion> pose{position, rotation};
     return Copy(original, nullptr, &pose);
 }
@@ -97,7 +101,8 @@ SceneObject& World::Copy(const SceneObject& original, Transform* parent,
         stack.pop_back();
         originals.push_back(o);
         const auto& ch = o->GetTransform().Children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->GetSceneObject());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->GetSceneObject());
     }
 
     // Every copied object gets a handle before any is made, so that references among them can
@@ -177,7 +182,9 @@ SceneObject* World::Find(std::string_view name) const {
     return nullptr;
 }
 
-std::size_t World::ObjectCount() const { return objectCount_; }
+std::size_t World::ObjectCount() const {
+    return objectCount_;
+}
 
 Camera* World::MainCamera() const {
     for (Camera* c : cameras_)
@@ -238,7 +245,8 @@ void World::RefreshActive(SceneObject& object) {
             changed.push_back(o);
         }
         const auto& ch = o->GetTransform().Children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->GetSceneObject());
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->GetSceneObject());
     }
     for (SceneObject* o : changed) {
         Ref<SceneObject> alive(o);
@@ -261,9 +269,12 @@ void World::RefreshActive(SceneObject& object) {
 }
 
 void World::DestroyNow(Object& object) {
-    if (auto* o = dynamic_cast<SceneObject*>(&object)) DestroySceneObject(*o);
-    else if (auto* c = dynamic_cast<Component*>(&object)) DestroyComponent(*c);
-    else if (auto* a = dynamic_cast<Asset*>(&object)) AssetStore::Destroy(a);
+    if (auto* o = dynamic_cast<SceneObject*>(&object))
+        DestroySceneObject(*o);
+    else if (auto* c = dynamic_cast<Component*>(&object))
+        DestroyComponent(*c);
+    else if (auto* a = dynamic_cast<Asset*>(&object))
+        AssetStore::Destroy(a);
 }
 
 void World::DestroySceneObject(SceneObject& object) {
@@ -292,7 +303,8 @@ void World::DestroyComponent(Component& component) {
     if (component.destroying_) return;
     SceneObject& owner = *component.owner_;
     if (&component == &owner.GetTransform()) {
-        LogError("Can't destroy the Transform of '" + owner.Name() + "'; destroy the object instead");
+        LogError("Can't destroy the Transform of '" + owner.Name() +
+                 "'; destroy the object instead");
         return;
     }
     if (!owner.destroying_) {
@@ -432,9 +444,15 @@ void World::DispatchContact(SceneObject& object, ContactPhase phase, Ref<Collide
         Component* c = r.Get();
         if (!c || !c->enabledState_) continue;
         switch (phase) {
-            case ContactPhase::Begin: c->OnContactBegin(other); break;
-            case ContactPhase::Stay: c->OnContactStay(other); break;
-            case ContactPhase::End: c->OnContactEnd(other); break;
+            case ContactPhase::Begin:
+                c->OnContactBegin(other);
+                break;
+            case ContactPhase::Stay:
+                c->OnContactStay(other);
+                break;
+            case ContactPhase::End:
+                c->OnContactEnd(other);
+                break;
         }
     }
 }

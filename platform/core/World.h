@@ -43,7 +43,7 @@ class GizmoRecorder;
 
 // A service that the frame loop drives: physics, navigation, animation.
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
     virtual void PhysicsStep(float /*fixedDeltaTime*/) {}
     virtual void FrameUpdate(float /*deltaTime*/) {}
@@ -52,7 +52,7 @@ public:
 enum class ContactPhase { Begin, Stay, End };
 
 class World {
-public:
+  public:
     static constexpr int kMaxPhysicsSteps = 8;
 
     explicit World(std::uint32_t seed = 0x5eed);
@@ -79,8 +79,10 @@ public:
 
     // First object with this name, active ones only.
     SceneObject* Find(std::string_view name) const;
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     std::size_t ObjectCount() const;
     // The main camera, or nullptr.
     Camera* MainCamera() const;
@@ -107,14 +109,16 @@ public:
 
     // ---- services and editor ---------------------------------------------------------------
     // The system of type S, made on first use; systems run in the order they were made.
-    template <class S> S& GetSystem();
-    template <class S> S* FindSystem() const;
+    template <class S>
+    S& GetSystem();
+    template <class S>
+    S* FindSystem() const;
     // Delivers a trigger contact to the enabled components of an object.
     void DispatchContact(SceneObject& object, ContactPhase phase, Ref<Collider> other);
     // Selection gizmos of every component of an object.
     void DrawGizmosSelected(const SceneObject& object, GizmoRecorder& gizmos) const;
 
-private:
+  private:
     friend class SceneObject;
     friend class Transform;
     friend class Component;
@@ -136,11 +140,12 @@ private:
     void RunStarts();
     void ProcessDestructions();
     void CompactLive();
-    template <class F> void ForEachLive(unsigned char skipBit, F&& f);
+    template <class F>
+    void ForEachLive(unsigned char skipBit, F&& f);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // holes left by destruction
     std::size_t objectCount_ = 0;
-    std::vector<Component*> live_;     // enabled components, holes allowed
+    std::vector<Component*> live_;  // enabled components, holes allowed
     bool liveDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;
     struct PendingDestroy {

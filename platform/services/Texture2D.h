@@ -19,7 +19,7 @@ enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp, Mirror };
 
 class Texture2D : public Asset {
-public:
+  public:
     static constexpr int kMaxDimension = 16384;
 
     Texture2D(int width, int height, bool mipChain = false);
@@ -45,7 +45,7 @@ public:
     void Apply() { ++applyCount_; }
     int ApplyCount() const { return applyCount_; }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     bool mipChain_ = false;

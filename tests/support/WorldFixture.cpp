@@ -7,7 +7,9 @@ namespace testing_support {
 LogCapture::LogCapture()
     : sink_(platform::AddLogSink([this](const platform::LogEntry& e) { entries_.push_back(e); })) {}
 
-LogCapture::~LogCapture() { platform::RemoveLogSink(sink_); }
+LogCapture::~LogCapture() {
+    platform::RemoveLogSink(sink_);
+}
 
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> out;

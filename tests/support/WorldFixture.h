@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace testing_support {
 
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -26,16 +27,25 @@ public:
     std::size_t Count(platform::LogLevel level) const;
     void Clear() { entries_.clear(); }
 
-private:
+  private:
     std::vector<platform::LogEntry> entries_;
     int sink_;
 };
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr std::uint32_t kSeed = 12345;
     LogCapture log;
-    platform::World world{kSeed};
+
+  private:
+    std::unique_ptr<platform::World> worldOwner_ = std::make_unique<platform::World>(kSeed);
+
+  protected:
+    platform::World& world = *worldOwner_;
+
+    // The world goes down here, while the derived fixture's members still live: components
+    // may point at them until their last callbacks.
+    void TearDown() override { worldOwner_.reset(); }
 
     // Runs `frames` frames of `dt` seconds each.
     void StepFrames(int frames, float dt) {

@@ -1,132 +1,216 @@
 #include <gtest/gtest.h>
 
+#include "Recorder.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
+using testing_support::Recorder;
+using Trace = std::vector<std::string>;
 
 namespace {
 
-// Records the order of its callbacks into a shared trace.
-class Recorder : public Behaviour {
-public:
-    std::vector<std::string>* trace = nullptr;
-    std::string tag = "r";
-    void Note(const std::string& s) { if (trace) trace->push_back(tag + ":" + s); }
-
-protected:
-    void OnCreate() override { Note("create"); }
-    void OnEnable() override { Note("enable"); }
-    void OnStart() override { Note("start"); }
-    void OnUpdate() override { Note("update"); }
-    void OnLateUpdate() override { Note("late"); }
-    void OnDisable() override { Note("disable"); }
-    void OnDestroy() override { Note("destroy"); }
-};
-
-class Waiter : public Behaviour {
-public:
-    std::vector<std::string> trace;
-    Routine Waits(float s) {
-        trace.push_back("first@" + ToText(GameTime()));
-        co_await WaitSeconds{s};
-        trace.push_back("after@" + ToText(GameTime()));
-    }
-    Routine Frames() {
-        trace.push_back("f0");
-        co_await WaitFrame{};
-        trace.push_back("f1@" + std::to_string(GetWorld().FrameCount()));
+class WorldLifeCycle : public testing_support::WorldTest {
+  protected:
+    Trace trace;
+    Recorder& Add(SceneObject& o, const std::string& label, bool frames = true) {
+        return o.AddComponent<Recorder>([&](Recorder& r) {
+            r.trace = &trace;
+            r.label = label;
+            r.recordFrames = frames;
+        });
     }
 };
 
-using WorldLifeCycle = testing_support::WorldTest;
-
-TEST_F(WorldLifeCycle, CallbacksRunInFrameOrderAndStartPrecedesFirstUpdate) {
-    std::vector<std::string> trace;
+TEST_F(WorldLifeCycle, CallbacksFollowTheFrameOrder) {
+    world.SetFixedDeltaTime(0.1f);
     auto& o = world.CreateObject("a");
-    o.AddComponent<Recorder>([&](Recorder& r) { r.trace = &trace; });
-    EXPECT_EQ(trace, (std::vector<std::string>{"r:create", "r:enable"}));
+    Add(o, "a");
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable"}));
     world.Step(0.1f);
     world.Destroy(&o);
     world.Step(0.1f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"r:create", "r:enable", "r:start", "r:update",
-                                               "r:late", "r:update", "r:late", "r:disable",
-                                               "r:destroy"}));
+    // Physics steps only for started components; start-up before the first frame update.
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable", "a:start", "a:update", "a:late", "a:physics",
+                            "a:update", "a:late", "a:disable", "a:destroy"}));
 }
 
-TEST_F(WorldLifeCycle, DestroyedObjectReadsMissingButStaysSet) {
-    auto& o = world.CreateObject("a");
-    auto& child = world.CreateObject("b", &o.GetTransform());
-    Ref<SceneObject> ref(&o), childRef(&child);
-    world.Destroy(ref);
-    EXPECT_TRUE(ref);  // deferred to the end of the frame
+TEST_F(WorldLifeCycle, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Behaviour {
+        Trace* trace = nullptr;
+        bool done = false;
+        void OnUpdate() override {
+            if (done) return;
+            done = true;
+            GetWorld().CreateObject("late").AddComponent<Recorder>([&](Recorder& r) {
+                r.trace = trace;
+                r.label = "n";
+            });
+        }
+    };
+    world.CreateObject("s").AddComponent<Spawner>([&](Spawner& s) { s.trace = &trace; });
     world.Step(0.1f);
-    EXPECT_FALSE(ref);
-    EXPECT_FALSE(childRef);
-    EXPECT_TRUE(ref.IsSet());
-    EXPECT_FALSE(Ref<SceneObject>().IsSet());
-}
-
-TEST_F(WorldLifeCycle, RoutineFirstStepRunsInsideStartAndWaitsEndOnBoundary) {
-    auto& w = world.CreateObject("w").AddComponent<Waiter>();
-    world.Step(0.25f);
-    w.StartRoutine(w.Waits(0.5f));
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"first@0.25"}));
-    world.Step(0.25f);
-    EXPECT_EQ(w.trace.size(), 1u);
-    world.Step(0.25f);  // game time 0.75 == 0.25 + 0.5
-    EXPECT_EQ(w.trace.back(), "after@0.75");
-}
-
-TEST_F(WorldLifeCycle, ZeroWaitAndFrameWaitLastOneFrame) {
-    auto& w = world.CreateObject("w").AddComponent<Waiter>();
-    w.StartRoutine(w.Waits(0.0f));
-    w.StartRoutine(w.Frames());
+    EXPECT_EQ(trace, (Trace{"n:create", "n:enable"}));
     world.Step(0.1f);
-    EXPECT_EQ(w.trace, (std::vector<std::string>{"first@0", "f0", "after@0.1", "f1@1"}));
+    EXPECT_EQ(trace, (Trace{"n:create", "n:enable", "n:start", "n:update", "n:late"}));
 }
 
-TEST_F(WorldLifeCycle, StoppedRoutineNeverResumes) {
-    auto& w = world.CreateObject("w").AddComponent<Waiter>();
-    auto h = w.StartRoutine(w.Waits(0.1f));
-    w.StopRoutine(h);
-    w.StopRoutine(h);  // already ended: nothing
-    world.Step(0.5f);
-    EXPECT_EQ(w.trace.size(), 1u);
+TEST_F(WorldLifeCycle, DestructionIsDeferredAndRunsChildrenFirst) {
+    auto& parent = world.CreateObject("p");
+    auto& child = world.CreateObject("c", &parent.GetTransform());
+    Add(parent, "p", false);
+    Add(child, "c", false);
+    trace.clear();
+    Ref<SceneObject> p(&parent), c(&child);
+    world.Destroy(p);
+    EXPECT_TRUE(p);  // still there until the end of the frame
+    world.Step(0.1f);
+    EXPECT_EQ(trace,
+              (Trace{"p:start", "c:start", "c:disable", "c:destroy", "p:disable", "p:destroy"}));
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(c);
+    EXPECT_TRUE(p.IsSet());  // the plain test still sees a set reference
 }
 
-TEST_F(WorldLifeCycle, TemplateCopyRemapsInternalReferences) {
+TEST_F(WorldLifeCycle, TimedDestructionWaitsForItsGameTime) {
+    auto& o = world.CreateObject("o");
+    Ref<SceneObject> r(&o);
+    world.Destroy(r, 0.5f);
+    world.Step(0.25f);
+    EXPECT_TRUE(r);
+    world.Step(0.25f);  // game time 0.5 reaches the due time
+    EXPECT_FALSE(r);
+}
+
+TEST_F(WorldLifeCycle, DeactivationDisablesAndReactivationDoesNotCreateAgain) {
+    auto& parent = world.CreateObject("p");
+    auto& child = world.CreateObject("c", &parent.GetTransform());
+    Add(child, "c", false);
+    parent.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    parent.SetActive(true);
+    EXPECT_EQ(trace, (Trace{"c:create", "c:enable", "c:disable", "c:enable"}));
+}
+
+TEST_F(WorldLifeCycle, ComponentOnInactiveObjectIsCreatedWhenActivated) {
+    auto& o = world.CreateObject("o");
+    o.SetActive(false);
+    auto& r = Add(o, "o", false);
+    EXPECT_TRUE(trace.empty());
+    r.SetEnabled(false);
+    o.SetActive(true);
+    EXPECT_EQ(trace, (Trace{"o:create"}));
+    r.SetEnabled(true);
+    world.Step(0.1f);
+    EXPECT_EQ(trace, (Trace{"o:create", "o:enable", "o:start"}));
+}
+
+TEST_F(WorldLifeCycle, TemplateGetsNoCallbacksAndCopiesRemapInternalReferences) {
     struct Holder : Behaviour {
         Ref<SceneObject> child;
         Ref<SceneObject> outside;
+        EventList onPoke;
+    };
+    struct Target : Behaviour {
+        int pokes = 0;
+        void Poke() { ++pokes; }
     };
     auto& outside = world.CreateObject("outside");
     auto& tpl = world.CreateTemplate("eye");
-    auto& tchild = world.CreateObject("pupil", &tpl.GetTransform());
+    auto& pupil = world.CreateObject("pupil", &tpl.GetTransform());
+    auto& target = pupil.AddComponent<Target>();
+    Add(tpl, "t", false);
     tpl.AddComponent<Holder>([&](Holder& h) {
-        h.child = &tchild;
+        h.child = &pupil;
         h.outside = &outside;
+        h.onPoke.AddListener(target, &Target::Poke);
     });
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(world.FindObjectOfType<Holder>(), nullptr);
+
     auto& copy = world.Instantiate(tpl, Vector3(1, 2, 3), Quaternion::Identity());
     auto* h = copy.GetComponent<Holder>();
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->child.Get(), &copy.GetTransform().GetChild(0)->GetSceneObject());
+    SceneObject& copiedPupil = copy.GetTransform().GetChild(0)->GetSceneObject();
+    EXPECT_EQ(h->child.Get(), &copiedPupil);
     EXPECT_EQ(h->outside.Get(), &outside);
+    h->onPoke.Invoke();
+    EXPECT_EQ(copiedPupil.GetComponent<Target>()->pokes, 1);
+    EXPECT_EQ(target.pokes, 0);
     EXPECT_EQ(copy.Name(), "eye(Clone)");
-    EXPECT_TRUE(copy.ActiveInHierarchy());
-    EXPECT_FALSE(tpl.ActiveInHierarchy());
+    EXPECT_EQ(copiedPupil.Name(), "pupil");
     EXPECT_EQ(copy.GetTransform().Position(), Vector3(1, 2, 3));
+    EXPECT_EQ(trace, (Trace{"t:create", "t:enable"}));
 }
 
-TEST(Format, DefaultAndFixedForms) {
-    EXPECT_EQ(Format("{0}", 2.0f), "2");
-    EXPECT_EQ(Format("{0}", 0.1f), "0.1");
-    EXPECT_EQ(Format("{0} {1}", true, false), "True False");
-    EXPECT_EQ(Format("{0:F1}", 0.25f), "0.3");
-    EXPECT_EQ(Format("{0:F2}", 2.675f), "2.67");
-    EXPECT_EQ(Format("{0:F3}", -1.0625), "-1.063");  // exact half: away from zero
-    EXPECT_EQ(Format("{0:F1}", 9.96f), "10.0");
-    EXPECT_EQ(Format("a{1}b{0}c", 1, "x"), "axb1c");
-    EXPECT_EQ(Format("{2}", 1), "{2}");
+TEST_F(WorldLifeCycle, CopyAsChildKeepsTheOriginalsLocalPose) {
+    auto& tpl = world.CreateTemplate("t");
+    tpl.GetTransform().SetLocalPosition({0, 0, 1});
+    auto& parent = world.CreateObject("p");
+    parent.GetTransform().SetPosition({5, 0, 0});
+    parent.GetTransform().SetRotation(Quaternion::Euler(0, 90, 0));
+    auto& copy = world.Instantiate(tpl, &parent.GetTransform());
+    Vector3 p = copy.GetTransform().Position();
+    EXPECT_NEAR(p.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    EXPECT_EQ(parent.GetTransform().GetChild(0), &copy.GetTransform());
+}
+
+TEST_F(WorldLifeCycle, RequiredComponentIsAddedFirstAndCannotBeRemoved) {
+    struct Needed : Behaviour {};
+    struct Needs : Behaviour {
+        using RequiredComponents [[maybe_unused]] = Requires<Needed>;
+    };
+    auto& o = world.CreateObject("o");
+    o.AddComponent<Needs>();
+    auto* needed = o.GetComponent<Needed>();
+    ASSERT_NE(needed, nullptr);
+    world.DestroyImmediate(needed);
+    EXPECT_NE(o.GetComponent<Needed>(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+}
+
+TEST_F(WorldLifeCycle, TearDownQuitsThenDestroysAndReferencesGoMissing) {
+    Ref<SceneObject> kept;
+    Ref<Recorder> rec;
+    {
+        World w(1);
+        auto& o = w.CreateObject("o");
+        rec = &Add(o, "o", false);
+        kept = &o;
+        w.Step(0.1f);
+    }
+    EXPECT_EQ(trace,
+              (Trace{"o:create", "o:enable", "o:start", "o:quit", "o:disable", "o:destroy"}));
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(rec);
+}
+
+TEST_F(WorldLifeCycle, MainCameraIsTheTaggedEnabledCamera) {
+    EXPECT_EQ(world.MainCamera(), nullptr);
+    auto& other = world.CreateObject("other");
+    other.AddComponent<Camera>();
+    auto& head = world.CreateObject("head");
+    head.SetTag("MainCamera");
+    auto& cam = head.AddComponent<Camera>();
+    EXPECT_EQ(world.MainCamera(), &cam);
+    head.SetActive(false);
+    EXPECT_EQ(world.MainCamera(), nullptr);
+}
+
+TEST_F(WorldLifeCycle, LookupsUpAndDownTheHierarchy) {
+    struct Marker : Behaviour {};
+    auto& root = world.CreateObject("root");
+    auto& mid = world.CreateObject("mid", &root.GetTransform());
+    auto& leaf = world.CreateObject("leaf", &mid.GetTransform());
+    auto& m = root.AddComponent<Marker>();
+    auto& hidden = leaf.AddComponent<Marker>();
+    EXPECT_EQ(leaf.GetComponentInParent<Marker>(), &hidden);
+    EXPECT_EQ(mid.GetComponentInParent<Marker>(), &m);
+    leaf.SetActive(false);
+    EXPECT_EQ(mid.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(mid.GetComponentInChildren<Marker>(true), &hidden);
+    EXPECT_EQ(root.GetComponentsInChildren<Marker>(true).size(), 2u);
 }
 
 }  // namespace

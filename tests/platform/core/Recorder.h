@@ -1,0 +1,40 @@
+#pragma once
+// A behaviour that writes its callbacks into a shared trace, to make the frame loop's contract
+// visible.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace testing_support {
+
+class Recorder : public platform::Behaviour {
+  public:
+    std::vector<std::string>* trace = nullptr;
+    std::string label = "r";
+    bool recordFrames = true;  // update / late update / physics step entries
+
+    void Note(const std::string& s) {
+        if (trace) trace->push_back(label + ":" + s);
+    }
+
+  protected:
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override { Note("start"); }
+    void OnPhysicsStep() override {
+        if (recordFrames) Note("physics");
+    }
+    void OnUpdate() override {
+        if (recordFrames) Note("update");
+    }
+    void OnLateUpdate() override {
+        if (recordFrames) Note("late");
+    }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+    void OnApplicationQuit() override { Note("quit"); }
+};
+
+}  // namespace testing_support
