@@ -1,0 +1,33 @@
+#pragma once
+// Scene markers that the navigation mesh is baked from: a NavigationFloor box whose top face is
+// walked on, and a NavigationObstacle box that agents walk around. Each box is given in its
+// object's local space (centre and size, scaled, turned and placed by the object's transform)
+// and takes part while it is enabled on an active object.
+
+#include "platform/core/Component.h"
+#include "platform/services/NavMesh.h"
+
+namespace platform {
+
+class NavigationBox : public Behaviour {
+  public:
+    Vector3 center;                 // metres, the object's local space
+    Vector3 size = Vector3::One();  // metres, the object's local space
+
+    // The box in world space.
+    NavMesh::Box WorldBox() const;
+};
+
+class NavigationFloor final : public NavigationBox {
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class NavigationObstacle final : public NavigationBox {
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace platform
