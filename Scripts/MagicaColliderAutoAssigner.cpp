@@ -1,0 +1,38 @@
+#include "MagicaColliderAutoAssigner.h"
+
+#include <array>
+
+#include "MagicaColliderRegistry.h"
+
+using namespace platform;
+
+std::span<const SettingInfo> MagicaColliderAutoAssigner::EditorSettings() {
+    static constexpr std::array<SettingInfo, 1> kSettings{{
+        {"initDelay", "", "", std::nullopt},
+    }};
+    return kSettings;
+}
+
+void MagicaColliderAutoAssigner::OnCreate() {
+    cloth = GetComponent<ClothComponent>();
+}
+
+void MagicaColliderAutoAssigner::OnStart() {
+    StartRoutine(AssignCollidersDelayed());
+}
+
+Routine MagicaColliderAutoAssigner::AssignCollidersDelayed() {
+    co_await WaitSeconds{initDelay};
+    Ref<MagicaColliderRegistry> registry = MagicaColliderRegistry::Instance();
+    if (!registry) {
+        LogWarning("MagicaColliderRegistry not found in scene.");
+        co_return;
+    }
+    std::vector<Ref<ClothCollider>> all = registry->GetAllColliders();
+    if (all.empty()) co_return;
+    ClothComponent* target = cloth.Get();
+    if (!target) co_return;
+    for (const Ref<ClothCollider>& c : all)
+        if (!target->HoldsCollider(c)) target->AddCollider(c);
+    target->NotifyParameterChanged();
+}

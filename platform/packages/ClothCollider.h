@@ -1,0 +1,33 @@
+#pragma once
+// Colliders of the cloth simulation: shapes that a cloth component keeps its particles out of.
+// A cloth collides only with the colliders in its own collider list (ClothComponent). The three
+// shapes share ClothCollider, so lists of mixed shapes hold the base type.
+//
+// Shapes are given in their object's local space and follow its transform.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class ClothCollider : public Behaviour {
+  public:
+    Vector3 center;  // metres, the object's local space
+};
+
+// A capsule along the object's local Y axis.
+class CapsuleClothCollider final : public ClothCollider {
+  public:
+    float length = 1.0f;  // metres between the two end-sphere centres
+    float radius = 0.1f;  // metres
+};
+
+class SphereClothCollider final : public ClothCollider {
+  public:
+    float radius = 0.1f;  // metres
+};
+
+// An infinite plane through `center` whose normal is the object's local +Y; cloth stays above it.
+class PlaneClothCollider final : public ClothCollider {};
+
+}  // namespace platform
