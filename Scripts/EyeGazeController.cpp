@@ -1,0 +1,245 @@
+#include "EyeGazeController.h"
+
+#include <cmath>
+
+using platform::Quaternion;
+using platform::Ref;
+using platform::Transform;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// Degrees to radians as this component converts them. It is the same float as the platform's
+// constant, so Quaternion::Euler converts exactly as the component needs.
+constexpr float kDegToRad = 0.017453292f;
+static_assert(kDegToRad == platform::Deg2Rad);
+constexpr float kRadToDeg = 57.29578f;
+
+// A saccade offset at or below this squared length (degrees squared, about 0.03 degrees) adds
+// no rotation.
+constexpr float kSaccadeThresholdSq = 0.001f;
+// The ramp of the creepy start lasts 1 / kRampRate = 2 seconds.
+constexpr float kRampRate = 0.5f;
+
+constexpr float kMicroSpeedMin = 400.0f, kMicroSpeedMax = 700.0f;    // degrees per second
+constexpr float kLargeSpeedMin = 800.0f, kLargeSpeedMax = 1200.0f;   // degrees per second
+constexpr float kReturnSpeedMin = 600.0f, kReturnSpeedMax = 900.0f;  // degrees per second
+
+constexpr platform::SettingInfo kSettings[] = {
+    {"gazeTarget", "=== ターゲット ===", "注視対象。未指定ならメインカメラを自動取得", {}},
+    {"eyeBone",
+     "=== 回転するTransform ===",
+     "実際に回転させるボーン。未指定なら自身のTransformを使用",
+     {}},
+    {"forwardAxisOffset",
+     "=== 正面軸の補正 ===",
+     "モデルの瞳が向いている方向を正面軸 (+Z) に合わせるための回転オフセット (オイラー角, 度)",
+     {}},
+    {"saccadeOnly",
+     "=== 追従設定 ===",
+     "サッカードのみ行い、ターゲットへの注視を行わない（配置時の向きを維持）",
+     {}},
+    {"trackingSpeed", "", "視線がターゲットを追う速度 (度/秒)", {}},
+    {"maxAngle", "", "注視方向の最大角度制限 (度)", {}},
+    {"enableSaccade", "=== サッカード ===", "サッカードを有効にする", {}},
+    {"microSaccadeRange", "", "微小サッカード (固視微動) の角度範囲", {}},
+    {"microSaccadeInterval", "", "微小サッカードの発生間隔 (秒)", {}},
+    {"largeSaccadeRange", "", "大サッカード (視線逸らし) の角度範囲", {}},
+    {"largeSaccadeInterval", "", "大サッカードの発生間隔 (秒)", {}},
+    {"largeSaccadeDwell", "", "大サッカード後にターゲットへ戻るまでの滞留時間 (秒)", {}},
+    {"creepyStartEnabled",
+     "=== ホラー演出 ===",
+     "有効にすると、最初は別方向を向いていてゆっくりプレイヤーを見つめ始める",
+     {}},
+    {"creepyStartDelay", "", "じわじわプレイヤーを見つめ始めるまでの遅延 (秒)", {}},
+    {"creepyStartSpeed", "", "じわじわ追従を始める速度 (度/秒)。低いほど不気味", {}},
+    {"creepyStartDirection", "", "creepyStart中の初期視線方向 (ローカル)", {}},
+};
+
+}  // namespace
+
+std::span<const platform::SettingInfo> EyeGazeController::EditorSettings() {
+    return kSettings;
+}
+
+// ---- public operations -----------------------------------------------------------------------
+
+void EyeGazeController::SetGazeTarget(Ref<Transform> target) {
+    gazeTarget = target;
+}
+
+void EyeGazeController::ReplayCreepyStart() {
+    creepyComplete = false;
+    creepyStartEnabled = true;
+    creepyElapsed = 0.0f;
+}
+
+void EyeGazeController::SetSaccadeEnabled(bool enabled) {
+    enableSaccade = enabled;
+    if (!enabled) {
+        saccadeOffset = {0, 0};
+        saccadeTarget = {0, 0};
+        isLargeSaccade = false;
+    }
+}
+
+// ---- life cycle ------------------------------------------------------------------------------
+
+void EyeGazeController::OnStart() {
+    if (!gazeTarget) {
+        if (platform::Camera* cam = GetWorld().MainCamera()) gazeTarget = &cam->GetTransform();
+    }
+    if (!eyeBone) eyeBone = &GetTransform();
+    currentRotation = eyeBone->LocalRotation();
+    initialLocalRotation = currentRotation;
+    ResetMicroTimer();
+    ResetLargeTimer();
+}
+
+void EyeGazeController::OnLateUpdate() {
+    Transform* bone = eyeBone.Get();
+    if (!bone) return;
+    const float dt = FrameTime();
+
+    const Vector2 s = enableSaccade ? UpdateSaccade() : Vector2{0, 0};
+
+    Quaternion wanted;
+    float speed = trackingSpeed;
+    if (saccadeOnly) {
+        wanted = initialLocalRotation;
+        if (s.SqrMagnitude() > kSaccadeThresholdSq) wanted = wanted * SaccadeRotation(s);
+    } else {
+        if (!gazeTarget) return;
+        bool delayPhase = false;
+        if (creepyStartEnabled && !creepyComplete) {
+            creepyElapsed += dt;
+            if (creepyElapsed < creepyStartDelay) {
+                delayPhase = true;
+                Vector3 d = creepyStartDirection.Normalized();
+                if (const Transform* parent = bone->Parent()) d = parent->TransformDirection(d);
+                wanted = ComputeRotationToward(d, {0, 0});
+            } else {
+                const float r = (creepyElapsed - creepyStartDelay) * kRampRate;
+                speed =
+                    creepyStartSpeed + platform::Clamp01(r) * (trackingSpeed - creepyStartSpeed);
+                if (r >= 1.0f) creepyComplete = true;
+            }
+        }
+        // The gaze rotation has no side effects, so the delay phase, which does not use it,
+        // skips it.
+        if (!delayPhase) wanted = ComputeGazeRotation(s);
+    }
+
+    const float a = Angle(currentRotation, wanted);
+    Quaternion next = wanted;
+    if (a != 0.0f)
+        next = Quaternion::SlerpUnclamped(currentRotation, wanted, std::fmin(1.0f, speed * dt / a));
+    currentRotation = next;
+    bone->SetLocalRotation(currentRotation);
+}
+
+// ---- gaze ------------------------------------------------------------------------------------
+
+Quaternion EyeGazeController::ComputeGazeRotation(Vector2 saccadeOff) const {
+    const Vector3 v = gazeTarget->Position() - eyeBone->Position();
+    const float len = v.Magnitude();
+    const Vector3 direction = len > platform::kNormalizeEpsilon ? v / len : Vector3::Zero();
+    return ComputeRotationToward(direction, saccadeOff);
+}
+
+Quaternion EyeGazeController::ComputeRotationToward(Vector3 worldDirection,
+                                                    Vector2 saccadeOff) const {
+    Vector3 d = worldDirection;
+    if (const Transform* parent = eyeBone->Parent()) d = parent->InverseTransformDirection(d);
+    Quaternion r = Quaternion::LookRotation(d, Vector3::Up()) * ForwardOffsetRotation();
+    if (saccadeOff.SqrMagnitude() > kSaccadeThresholdSq) r = r * SaccadeRotation(saccadeOff);
+    return ClampRotation(r);
+}
+
+Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
+    const float a = Angle(Quaternion::Identity(), rot);
+    if (a > maxAngle) {
+        // For a == 0 only a negative limit gets here; t = 0 then gives the identity, as any
+        // t <= 0 would.
+        const float t = a > 0.0f ? maxAngle / a : 0.0f;
+        return Quaternion::Slerp(Quaternion::Identity(), rot, t);
+    }
+    return rot;
+}
+
+float EyeGazeController::Angle(Quaternion a, Quaternion b) {
+    const float m = std::fmin(std::fabs(Quaternion::Dot(a, b)), 1.0f);
+    return m > 0.999999f ? 0.0f : 2.0f * std::acos(m) * kRadToDeg;
+}
+
+Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) {
+    // Euler(x, y, 0): the Z factor is the identity, which leaves the product unchanged.
+    const float hx = offset.x * kDegToRad * 0.5f, hy = offset.y * kDegToRad * 0.5f;
+    const Quaternion qx(std::sin(hx), 0, 0, std::cos(hx));
+    const Quaternion qy(0, std::sin(hy), 0, std::cos(hy));
+    return qy * qx;
+}
+
+Quaternion EyeGazeController::ForwardOffsetRotation() const {
+    const Vector3 e = forwardAxisOffset;
+    if (!(e == cachedOffsetEuler)) {
+        cachedOffsetEuler = e;
+        cachedOffsetInverse = Quaternion::Inverse(Quaternion::Euler(e));
+    }
+    return cachedOffsetInverse;
+}
+
+// ---- saccades --------------------------------------------------------------------------------
+
+void EyeGazeController::ResetMicroTimer() {
+    microTimer = GetRandom().Range(microSaccadeInterval.x, microSaccadeInterval.y);
+}
+
+void EyeGazeController::ResetLargeTimer() {
+    largeTimer = GetRandom().Range(largeSaccadeInterval.x, largeSaccadeInterval.y);
+}
+
+Vector2 EyeGazeController::UpdateSaccade() {
+    const float dt = FrameTime();
+    platform::Random& rng = GetRandom();
+
+    if (isLargeSaccade) {
+        largeDwellTimer -= dt;
+        if (largeDwellTimer <= 0.0f) {
+            isLargeSaccade = false;
+            saccadeTarget = {0, 0};
+            saccadeSpeed = rng.Range(kReturnSpeedMin, kReturnSpeedMax);
+        }
+    }
+
+    microTimer -= dt;
+    if (microTimer <= 0.0f && !isLargeSaccade) {
+        const float amplitude = rng.Range(microSaccadeRange.x, microSaccadeRange.y);
+        const float direction = rng.Range(0.0f, 360.0f) * kDegToRad;
+        saccadeTarget = {amplitude * std::cos(direction), amplitude * std::sin(direction)};
+        saccadeSpeed = rng.Range(kMicroSpeedMin, kMicroSpeedMax);
+        ResetMicroTimer();
+    }
+
+    largeTimer -= dt;
+    if (largeTimer <= 0.0f && !isLargeSaccade) {
+        const float amplitude = rng.Range(largeSaccadeRange.x, largeSaccadeRange.y);
+        const float direction = rng.Range(0.0f, 360.0f) * kDegToRad;
+        saccadeTarget = {amplitude * std::cos(direction), amplitude * std::sin(direction)};
+        saccadeSpeed = rng.Range(kLargeSpeedMin, kLargeSpeedMax);
+        isLargeSaccade = true;
+        largeDwellTimer = rng.Range(largeSaccadeDwell.x, largeSaccadeDwell.y);
+        ResetLargeTimer();
+    }
+
+    const float step = saccadeSpeed * dt;
+    const Vector2 d = saccadeTarget - saccadeOffset;
+    const float sq = d.SqrMagnitude();
+    if ((d.x == 0.0f && d.y == 0.0f) || (step >= 0.0f && sq <= step * step)) {
+        saccadeOffset = saccadeTarget;
+    } else {
+        saccadeOffset = saccadeOffset + d / std::sqrt(sq) * step;
+    }
+    return saccadeOffset;
+}
