@@ -49,6 +49,27 @@ std::span<const SettingInfo> PassthroughHorrorEffect::EditorSettings() {
     return kSettings;
 }
 
+PassthroughHorrorEffect::PassthroughHorrorEffect(const PassthroughHorrorEffect& other)
+    : Behaviour(other),
+      passthroughLayer(other.passthroughLayer),
+      duration(other.duration),
+      playOnStart(other.playOnStart),
+      startDelay(other.startDelay),
+      brightnessFrom(other.brightnessFrom),
+      brightnessTo(other.brightnessTo),
+      contrastFrom(other.contrastFrom),
+      contrastTo(other.contrastTo),
+      saturationFrom(other.saturationFrom),
+      saturationTo(other.saturationTo),
+      edgeTargetColor(other.edgeTargetColor),
+      edgeFadeInStart(other.edgeFadeInStart),
+      edgeFadeInEnd(other.edgeFadeInEnd),
+      edgeFadeOutStart(other.edgeFadeOutStart),
+      edgeFadeOutEnd(other.edgeFadeOutEnd),
+      progressCurve(other.progressCurve),
+      onEdgePeak(other.onEdgePeak),
+      onComplete(other.onComplete) {}
+
 void PassthroughHorrorEffect::OnStart() {
     if (!passthroughLayer)
         passthroughLayer = GetWorld().FindObjectOfType<platform::PassthroughLayer>();

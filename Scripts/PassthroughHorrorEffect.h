@@ -56,6 +56,10 @@ class PassthroughHorrorEffect : public platform::Behaviour {
 
     static std::span<const platform::SettingInfo> EditorSettings();
 
+    PassthroughHorrorEffect() = default;
+    // Copies the editor settings only: a copy has not played and notes its layer afresh.
+    PassthroughHorrorEffect(const PassthroughHorrorEffect& other);
+
     // ---- operations --------------------------------------------------------------------------
     // From the beginning, delay included.
     void Play();

@@ -306,6 +306,22 @@ TEST_F(PassthroughHorrorEffectTest, DisabledEffectDoesNotAdvance) {
     EXPECT_EQ(Count("complete"), 1);
 }
 
+TEST_F(PassthroughHorrorEffectTest, CopyOfAPlayingEffectTakesTheSettingsButDoesNotPlay) {
+    auto& effect = AddEffect([](auto& e) { e.duration = 4.0f; });
+    world.Step(kFrame);
+    effect.Play();
+    RunTo(2.0);
+    effect.Pause();
+    auto& copy =
+        *world.Instantiate(effect.GetSceneObject()).GetComponent<PassthroughHorrorEffect>();
+    EXPECT_FLOAT_EQ(copy.duration, 4.0f);
+    EXPECT_FLOAT_EQ(copy.GetProgress(), 0.0f);
+    const auto recorded = layer.History().size();
+    RunTo(10.0);
+    EXPECT_EQ(layer.History().size(), recorded);
+    EXPECT_TRUE(events.empty());
+}
+
 // ---- curves and degenerate settings -------------------------------------------------------------
 
 TEST_F(PassthroughHorrorEffectTest, CurveBelowOneStillCompletesByTime) {
