@@ -1,0 +1,70 @@
+#pragma once
+// Colliders: box, sphere and capsule volumes on a scene object, in its local space.
+//
+// A collider is a behaviour: its enabled flag (SetEnabled) and its object's active flag decide
+// whether it takes part in physics; a disabled collider, or one on an inactive object, takes no
+// part at all. With isTrigger set it is a trigger volume: it reports contacts instead of
+// blocking (this stand-in has no collision response, so a solid collider only ever matters as
+// the other party of a trigger contact). See PhysicsSystem.h for how contacts are raised.
+//
+// Geometry follows the object's world pose and scale: centre and size in local units, a box's
+// size scaled per axis, a sphere's radius by the largest absolute scale, a capsule's height by
+// the scale along its axis and its radius by the larger of the other two. Negative sizes count
+// as their absolute value. Overlaps() tests two volumes in world space as they are now; touching
+// counts as overlapping.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class Collider : public Behaviour {
+  public:
+    bool isTrigger = false;  // a trigger volume reports contacts and blocks nothing
+
+    // The world-space volumes of both colliders overlap (enabled flags not considered).
+    bool Overlaps(const Collider& other) const;
+
+    // World-space volume, for the overlap tests: a box (centre, unit axes, half extents) or a
+    // swept sphere (segment a..b, radius; a sphere when a == b).
+    struct WorldVolume {
+        bool box = false;
+        Vector3 center;
+        Vector3 axes[3] = {Vector3::Right(), Vector3::Up(), Vector3::Forward()};
+        Vector3 halfExtents;
+        Vector3 a, b;
+        float radius = 0.0f;
+    };
+    virtual WorldVolume GetWorldVolume() const = 0;
+
+  protected:
+    void OnEnable() override;
+};
+
+class BoxCollider : public Collider {
+  public:
+    Vector3 center;                 // local units
+    Vector3 size = Vector3::One();  // local units, full edge lengths
+
+    WorldVolume GetWorldVolume() const override;
+};
+
+class SphereCollider : public Collider {
+  public:
+    Vector3 center;       // local units
+    float radius = 0.5f;  // local units
+
+    WorldVolume GetWorldVolume() const override;
+};
+
+class CapsuleCollider : public Collider {
+  public:
+    Vector3 center;       // local units
+    float radius = 0.5f;  // local units
+    float height = 2.0f;  // local units, end to end including the caps
+    int direction = 1;    // axis of the capsule: 0 X, 1 Y, 2 Z (others count as Y)
+
+    WorldVolume GetWorldVolume() const override;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// A renderer of a mesh deformed by a skeleton (a hand, a character). Off screen, the engine
+// normally skips its skinning; updateWhenOffscreen keeps it skinning every frame, so its bounds
+// and pose stay current where the camera does not look.
+
+#include "platform/services/Renderer.h"
+
+namespace platform {
+
+class SkinnedMesh : public Renderer {
+  public:
+    bool updateWhenOffscreen = false;  // keep skinning while outside the view
+};
+
+}  // namespace platform
