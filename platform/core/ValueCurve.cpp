@@ -1,6 +1,7 @@
 #include "platform/core/ValueCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -32,7 +33,7 @@ void ValueCurve::AddKey(Keyframe k) {
 
 float ValueCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
-    if (time <= keys_.front().time) return keys_.front().value;
+    if (std::isnan(time) || time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
                                [](float t, const Keyframe& key) { return t < key.time; });

@@ -25,7 +25,7 @@ class ValueCurve {
     static ValueCurve Linear(float t0, float v0, float t1, float v1);
     static ValueCurve Constant(float t0, float t1, float v);
 
-    // 0 for a curve without keys.
+    // 0 for a curve without keys; the first key's value for a NaN time.
     float Evaluate(float time) const;
     const std::vector<Keyframe>& Keys() const { return keys_; }
     void AddKey(Keyframe k);

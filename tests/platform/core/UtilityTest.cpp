@@ -38,6 +38,7 @@ TEST(ValueCurve, EaseInOutIsSmoothstepAndHeldOutside) {
     EXPECT_EQ(c.Evaluate(2.0f), 1.0f);
     EXPECT_NEAR(ValueCurve::Linear(0, 0, 2, 4).Evaluate(0.5f), 1.0f, 1e-6f);
     EXPECT_EQ(ValueCurve().Evaluate(0.3f), 0.0f);
+    EXPECT_EQ(c.Evaluate(std::nanf("")), 0.0f);  // never reads past the keys
 }
 
 struct Counter : Behaviour {
