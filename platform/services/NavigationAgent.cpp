@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace {
+constexpr float kRestSlack = 1e-3f;  // metres
+}  // namespace
+
 void NavigationAgent::OnEnable() {
     GetWorld().GetSystem<NavigationSystem>().Add(*this);
 }
@@ -58,7 +62,9 @@ void NavigationAgent::Advance(float deltaTime) {
     }
     Transform& t = GetTransform();
     const Vector3 start = t.Position();
-    const float toRest = RemainingDistance() - std::max(0.0f, stoppingDistance);
+    // A hair inside the stopping distance, so that rounding never leaves the agent just outside.
+    const float rest = stoppingDistance > kRestSlack ? stoppingDistance - kRestSlack : 0.0f;
+    const float toRest = RemainingDistance() - rest;
     if (!(toRest > 0.0f)) {
         corners_.clear();
         currentSpeed_ = 0.0f;

@@ -5,7 +5,7 @@
 // point of the mesh nearest to the destination (an unreachable or off-mesh destination is
 // walked to as near as the mesh allows). Each frame (frame step 5) the agent then
 //   - speeds up by `acceleration` toward `speed`, and brakes so that it comes to rest where the
-//     remaining path is `stoppingDistance` long,
+//     remaining path is `stoppingDistance` long (1 mm less, so it ends up within it),
 //   - moves its object along the path corners (the height follows the mesh surface),
 //   - turns its object's yaw toward the direction of travel by at most `angularSpeed`.
 // Once at rest at the end the path is done (HasPath() false). The stop flag holds the agent in
