@@ -1,0 +1,295 @@
+#include "DemoScene.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "EyeGazeController.h"
+#include "HandEyeRevealer.h"
+#include "PassthroughHorrorEffect.h"
+#include "RoomMeshMaterialSwitcher.h"
+#include "WallEyeSpawner.h"
+#include "platform/headset/HandSkeleton.h"
+#include "platform/headset/PassthroughLayer.h"
+#include "platform/headset/TrackedHand.h"
+#include "platform/roomkit/RoomKitSchedule.h"
+#include "platform/roomkit/RoomModel.h"
+#include "platform/services/Collider.h"
+#include "platform/services/Material.h"
+#include "platform/services/NavigationBox.h"
+#include "platform/services/Renderer.h"
+#include "platform/services/RigidBody.h"
+#include "platform/services/Shader.h"
+
+using namespace platform;
+
+namespace demo {
+namespace {
+
+constexpr float kRoomWidth = 5.0f;   // metres along X
+constexpr float kRoomDepth = 4.0f;   // metres along Z
+constexpr float kRoomHeight = 2.5f;  // metres
+constexpr float kHeadHeight = 1.6f;  // metres above the floor
+
+// Moves its object through timed waypoints (seconds of game time, world positions), facing the
+// way it walks. This is the user walking through the room.
+class ScriptedPath : public Behaviour {
+  public:
+    struct Waypoint {
+        float time;
+        Vector3 position;
+    };
+    std::vector<Waypoint> waypoints;
+
+  protected:
+    void OnStart() override { Place(); }
+    void OnUpdate() override { Place(); }
+
+  private:
+    void Place() {
+        if (waypoints.empty()) return;
+        float t = GameTime();
+        auto next = std::find_if(waypoints.begin(), waypoints.end(),
+                                 [t](const Waypoint& w) { return w.time > t; });
+        Transform& tr = GetTransform();
+        if (next == waypoints.begin() || next == waypoints.end()) {
+            tr.SetPosition(next == waypoints.end() ? waypoints.back().position
+                                                   : waypoints.front().position);
+            return;
+        }
+        const Waypoint& a = *(next - 1);
+        const Waypoint& b = *next;
+        float u = (t - a.time) / (b.time - a.time);
+        tr.SetPosition(Vector3::Lerp(a.position, b.position, u));
+        Vector3 heading = b.position - a.position;
+        heading.y = 0.0f;
+        if (heading.SqrMagnitude() > 1e-6f) {
+            Quaternion want = Quaternion::LookRotation(heading);
+            tr.SetRotation(Quaternion::RotateTowards(tr.Rotation(), want, 90.0f * FrameTime()));
+        }
+    }
+};
+
+// Runs the scene's script: calls at set game times, as a scene's timeline would.
+class Director : public Behaviour {
+  public:
+    struct Cue {
+        float time;  // seconds of game time
+        std::function<void()> action;
+    };
+    std::vector<Cue> cues;
+
+  protected:
+    void OnStart() override {
+        std::stable_sort(cues.begin(), cues.end(),
+                         [](const Cue& a, const Cue& b) { return a.time < b.time; });
+        StartRoutine(Play());
+    }
+
+  private:
+    Routine Play() {
+        for (const Cue& cue : cues) {
+            while (GameTime() < cue.time) co_await WaitFrame{};
+            cue.action();
+        }
+    }
+};
+
+SceneObject& Box(World& world, const std::string& name, Vector3 center, Vector3 size) {
+    SceneObject& o = world.CreateObject(name);
+    o.GetTransform().SetPosition(center);
+    o.GetTransform().SetLocalScale(size);
+    return o;
+}
+
+}  // namespace
+
+DemoScene::DemoScene(std::uint32_t seed) : world_(std::make_unique<World>(seed)) {
+    BuildRoom();
+    BuildUser();
+    BuildWallEyes();
+    BuildEffects();
+    BuildCharacter();
+    BuildInteraction();
+}
+
+DemoScene::~DemoScene() = default;
+
+void DemoScene::BuildRoom() {
+    World& w = *world_;
+    // The floor and a table that the character walks around.
+    SceneObject& floor = Box(w, "Floor", {0, -0.05f, 0}, {kRoomWidth, 0.1f, kRoomDepth});
+    floor.AddComponent<NavigationFloor>();
+    SceneObject& table = Box(w, "Table", {0.4f, 0.4f, -0.2f}, {0.9f, 0.8f, 0.9f});
+    table.AddComponent<NavigationObstacle>();
+
+    // The room kit: appears after 0.5 s, initialises at 1 s, publishes the scan at 2 s.
+    w.CreateObject("RoomKit").AddComponent<RoomKitSchedule>([](RoomKitSchedule& s) {
+        s.appearFrame = static_cast<long long>(0.5f * kFrameRate);
+        s.initialiseFrame = static_cast<long long>(1.0f * kFrameRate);
+        s.publishFrame = static_cast<long long>(2.0f * kFrameRate);
+        s.buildRoom = [](World& world) -> RoomModel& {
+            return RoomModel::CreateRectangular(world, kRoomWidth, kRoomDepth, kRoomHeight);
+        };
+    });
+
+    // The scanned room's mesh material, whose shader the horror effect swaps.
+    Ref<Shader> unlit = Shader::Find(ShaderRegistry::kPipelineUnlit);
+    Material& roomMaterial = AssetStore::Create<Material>(unlit);
+    roomMaterial.SetName("RoomMesh");
+    handles_.roomMaterial = &roomMaterial;
+    SceneObject& mesh = w.CreateObject("RoomMesh");
+    mesh.AddComponent<MeshRenderer>([&](MeshRenderer& r) { r.SetMaterial(&roomMaterial); });
+}
+
+void DemoScene::BuildUser() {
+    World& w = *world_;
+    SceneObject& head = w.CreateObject("Head");
+    head.SetTag("MainCamera");
+    head.AddComponent<Camera>();
+    const float h = kHeadHeight;
+    head.AddComponent<ScriptedPath>([h](ScriptedPath& p) {
+        p.waypoints = {{0, {0, h, 0.2f}},       {8, {0.8f, h, 0.9f}},   {16, {-1.0f, h, 0.9f}},
+                       {26, {-0.6f, h, -1.1f}}, {36, {1.4f, h, -0.9f}}, {45, {0.2f, h, 0.3f}},
+                       {60, {0, h, 0}}};
+    });
+    handles_.head = &head;
+
+    // The body the character's look-at volume notices.
+    SceneObject& body = w.CreateObject("PlayerBody", &head.GetTransform());
+    body.SetTag("Player");
+    body.AddComponent<SphereCollider>([](SphereCollider& c) { c.radius = 0.25f; });
+
+    // The right hand, tracked, with its skeleton; tracking drops out from 20 s to 23 s.
+    SceneObject& hand = w.CreateObject("RightHand", &head.GetTransform());
+    hand.GetTransform().SetLocalPosition({0.25f, -0.35f, 0.35f});
+    hand.SetTag("PlayerHand");
+    hand.AddComponent<SphereCollider>([](SphereCollider& c) { c.radius = 0.08f; });
+    auto& tracked = hand.AddComponent<TrackedHand>();
+    tracked.ScheduleTracked(20.0f, false);
+    tracked.ScheduleTracked(23.0f, true);
+    HandSkeleton::Build(hand, HandSide::Right, BoneNaming::Bone);
+    handles_.rightHand = &hand;
+}
+
+void DemoScene::BuildWallEyes() {
+    World& w = *world_;
+    // An eye: the socket turns it to face out of the wall, the bone gazes within its cone.
+    auto makeEye = [&](const std::string& name, bool creepy) -> SceneObject& {
+        SceneObject& eye = w.CreateTemplate(name);
+        SceneObject& socket = w.CreateObject("Socket", &eye.GetTransform());
+        socket.GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+        SceneObject& bone = w.CreateObject("EyeBone", &socket.GetTransform());
+        bone.AddComponent<EyeGazeController>([creepy](EyeGazeController& g) {
+            g.creepyStartEnabled = creepy;
+            g.maxAngle = 70.0f;
+        });
+        return eye;
+    };
+    SceneObject& eye = makeEye("Eye", false);
+    SceneObject& creepyEye = makeEye("CreepyEye", true);
+
+    SceneObject& eyes = w.CreateObject("WallEyes");
+    auto& a = eyes.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
+        s.eyePrefab = &eye;
+        s.maxSpawnCount = 18;
+        s.spawnInterval = 1.2f;
+        s.spawnIntervalJitter = 0.6f;
+    });
+    SceneObject& creepy = w.CreateObject("CreepyWallEyes");
+    auto& b = creepy.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
+        s.eyePrefab = &creepyEye;
+        s.maxSpawnCount = 6;
+        s.minScale = 1.5f;
+        s.maxScale = 2.5f;
+        s.spawnInterval = 3.0f;
+        s.spawnIntervalJitter = 1.0f;
+    });
+    handles_.spawners = {&a, &b};
+}
+
+void DemoScene::BuildEffects() {
+    World& w = *world_;
+    SceneObject& layerObject = w.CreateObject("Passthrough");
+    layerObject.AddComponent<PassthroughLayer>();
+
+    // The room material's alternate look: a shader of the scene's own, registered in the world.
+    auto& veins = AssetStore::Create<Shader>(
+        "Haunted/Veins",
+        std::vector<ShaderProperty>{{"_BaseColor", ShaderPropertyType::Color, Color(0.4f, 0, 0)},
+                                    {"_Pulse", ShaderPropertyType::Float, 1.0f}});
+    w.GetSystem<ShaderRegistry>().Register(&veins);
+    Material& alternate = AssetStore::Create<Material>(Ref<Shader>(&veins));
+    alternate.SetName("RoomMeshVeins");
+    SceneObject& switcherObject = w.CreateObject("RoomMaterialSwitcher");
+    auto& switcher =
+        switcherObject.AddComponent<RoomMeshMaterialSwitcher>([&](RoomMeshMaterialSwitcher& s) {
+            s.targetMaterial = handles_.roomMaterial;
+            s.alternateMaterial = &alternate;
+        });
+
+    SceneObject& effectObject = w.CreateObject("HorrorEffect");
+    auto& effect =
+        effectObject.AddComponent<PassthroughHorrorEffect>([&](PassthroughHorrorEffect& e) {
+            e.playOnStart = true;
+            e.startDelay = 3.0f;
+            e.onEdgePeak.AddListener(switcher, &RoomMeshMaterialSwitcher::SwitchShader);
+        });
+    handles_.effect = &effect;
+}
+
+void DemoScene::BuildCharacter() {}
+
+void DemoScene::BuildInteraction() {
+    World& w = *world_;
+    // Eyes placed around the right hand, revealed one by one.
+    SceneObject& ring = w.CreateObject("HandEyes", &handles_.rightHand->GetTransform());
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& e = w.CreateObject("HandEye" + std::to_string(i), &ring.GetTransform());
+        float a = i * 60.0f * Deg2Rad;
+        e.GetTransform().SetLocalPosition({0.07f * std::cos(a), 0.03f, 0.07f * std::sin(a)});
+        e.GetTransform().SetLocalScale({0.02f, 0.02f, 0.02f});
+    }
+    auto& revealer = ring.AddComponent<HandEyeRevealer>([&](HandEyeRevealer& r) {
+        for (int i = 0; i < ring.GetTransform().ChildCount(); ++i)
+            r.eyeObjects.emplace_back(ring.GetTransform().GetChild(i));
+    });
+    handles_.handEyes = &revealer;
+}
+
+void DemoScene::StepFrame() {
+    auto t0 = std::chrono::steady_clock::now();
+    world_->Step(1.0f / kFrameRate);
+    frameSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void DemoScene::Run(float seconds) {
+    while (world_->GameTime() + 0.5f / kFrameRate < seconds) StepFrame();
+}
+
+Summary DemoScene::Summarise() const {
+    Summary s;
+    std::vector<std::pair<Vector3, float>> eyes;
+    for (const auto& spawner : handles_.spawners) {
+        if (!spawner) continue;
+        const auto& objects = spawner->SpawnedObjects();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]) continue;
+            ++s.wallEyes;
+            eyes.emplace_back(spawner->SpawnedPositions()[i], spawner->SpawnedRadii()[i]);
+        }
+    }
+    s.closestEyeGap = eyes.size() > 1 ? 1e9f : 0.0f;
+    for (std::size_t i = 0; i < eyes.size(); ++i)
+        for (std::size_t j = i + 1; j < eyes.size(); ++j)
+            s.closestEyeGap =
+                std::min(s.closestEyeGap, Vector3::Distance(eyes[i].first, eyes[j].first) -
+                                              eyes[i].second - eyes[j].second);
+    if (handles_.character) s.characterPosition = handles_.character->GetTransform().Position();
+    s.effectCompleted = handles_.effect && handles_.effect->GetProgress() >= 1.0f;
+    s.bulletsFired = bulletsFired_;
+    s.frames = world_->FrameCount();
+    s.meanFrameMicroseconds = s.frames ? frameSeconds_ * 1e6 / static_cast<double>(s.frames) : 0.0;
+    return s;
+}
+
+}  // namespace demo
