@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-// Writes every contact its object hears as "<phase>:<other object's name or missing>".
+// Writes every contact its object hears as "<phase>:<other object's name, or missing>".
 class ContactLog : public Component {
   public:
     std::vector<std::string>* out = nullptr;
@@ -30,14 +30,16 @@ class ContactLog : public Component {
     }
 };
 
+using Log = std::vector<std::string>;
+
 class Physics : public testing_support::WorldTest {
   protected:
-    static constexpr float kStep = 0.02f;  // one physics step per frame
+    static constexpr float kStep = 0.02f;  // one physics step per frame of kStep
 
     void SetUp() override { world.SetFixedDeltaTime(kStep); }
 
-    SceneObject& Trigger(Vector3 at) {
-        SceneObject& o = world.CreateObject("Trigger");
+    SceneObject& Trigger(Vector3 at, const char* name = "Trigger") {
+        SceneObject& o = world.CreateObject(name);
         o.GetTransform().SetPosition(at);
         o.AddComponent<BoxCollider>([](BoxCollider& c) { c.isTrigger = true; });
         o.AddComponent<ContactLog>([this](ContactLog& l) { l.out = &triggerHeard; });
@@ -50,39 +52,272 @@ class Physics : public testing_support::WorldTest {
         o.AddComponent<ContactLog>([this](ContactLog& l) { l.out = &ballHeard; });
         return o;
     }
-    void Frame() { world.Step(kStep); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(kStep);
+    }
 
-    std::vector<std::string> triggerHeard;
-    std::vector<std::string> ballHeard;
+    Log triggerHeard;
+    Log ballHeard;
 };
 
-TEST_F(Physics, BeginStayEndAsABallPassesThroughATrigger) {
+TEST_F(Physics, BothSidesHearBeginStayAndEndAsABallPassesThroughATrigger) {
     Trigger({0, 0, 0});
     SceneObject& ball = Ball({-2, 0, 0});
-    Frame();
+    Frames(1);
     EXPECT_TRUE(triggerHeard.empty());
-    ball.GetTransform().SetPosition({0.6f, 0, 0});  // touching: 0.5 + 0.25 > 0.6
-    Frame();
-    Frame();
-    ball.GetTransform().SetPosition({3, 0, 0});
-    Frame();
-    Frame();
-    std::vector<std::string> expected{"begin:Ball", "stay:Ball", "end:Ball"};
-    EXPECT_EQ(triggerHeard, expected);
-    std::vector<std::string> other{"begin:Trigger", "stay:Trigger", "end:Trigger"};
-    EXPECT_EQ(ballHeard, other);
+    ball.GetTransform().SetPosition({0.74f, 0, 0});  // box half 0.5 + radius 0.25 reaches 0.75
+    Frames(3);
+    ball.GetTransform().SetPosition({0.76f, 0, 0});
+    Frames(2);
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball", "stay:Ball", "stay:Ball", "end:Ball"}));
+    EXPECT_EQ(ballHeard, (Log{"begin:Trigger", "stay:Trigger", "stay:Trigger", "end:Trigger"}));
 }
 
-TEST_F(Physics, RigidBodyMovesByVelocityInThePhysicsStep) {
+TEST_F(Physics, StayComesOncePerPhysicsStepNotPerFrame) {
+    Trigger({0, 0, 0});
+    Ball({0, 0, 0});
+    world.Step(3 * kStep + 0.001f);  // three physics steps in one frame
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball", "stay:Ball", "stay:Ball"}));
+}
+
+TEST_F(Physics, ContactEndsWhenTheColliderInsideIsDisabledDeactivatedOrDestroyed) {
+    struct Case {
+        const char* what;
+        void (*leave)(SceneObject& ball);
+        Log triggerHears;
+        Log ballHears;
+    } cases[] = {
+        {"collider disabled",
+         [](SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(false); },
+         {"begin:Ball", "end:Ball"},
+         {"begin:Trigger", "end:Trigger"}},
+        // An inactive object's components hear nothing.
+        {"object deactivated",
+         [](SceneObject& b) { b.SetActive(false); },
+         {"begin:Ball", "end:Ball"},
+         {"begin:Trigger"}},
+        // Destruction comes at the end of the next frame, after its physics step; the end then
+        // carries the destroyed collider, which reads as missing.
+        {"object destroyed",
+         [](SceneObject& b) { platform::Destroy(Ref<Object>(&b)); },
+         {"begin:Ball", "stay:Ball", "end:missing"},
+         {"begin:Trigger", "stay:Trigger"}},
+        {"collider destroyed",
+         [](SceneObject& b) { platform::Destroy(Ref<Object>(b.GetComponent<SphereCollider>())); },
+         {"begin:Ball", "stay:Ball", "end:missing"},
+         {"begin:Trigger", "stay:Trigger", "end:Trigger"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerHeard.clear();
+        ballHeard.clear();
+        SceneObject& trigger = Trigger({0, 0, 0});
+        SceneObject& ball = Ball({0, 0, 0});
+        Ref<Object> ballRef(&ball);
+        Frames(1);
+        c.leave(ball);
+        Frames(3);
+        EXPECT_EQ(triggerHeard, c.triggerHears);
+        EXPECT_EQ(ballHeard, c.ballHears);
+        EXPECT_TRUE(world.GetSystem<PhysicsSystem>().Contacts().empty());
+        platform::Destroy(Ref<Object>(&trigger));
+        platform::Destroy(ballRef);
+        Frames(1);
+    }
+}
+
+TEST_F(Physics, AColliderDisabledBeforeItArrivesTakesNoPartUntilEnabled) {
+    Trigger({0, 0, 0});
+    SceneObject& ball = Ball({5, 0, 0});
+    auto& sphere = *ball.GetComponent<SphereCollider>();
+    sphere.SetEnabled(false);
+    ball.GetTransform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(triggerHeard.empty());
+    sphere.SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball"}));
+}
+
+TEST_F(Physics, DisablingTheTriggerEndsItsContacts) {
+    SceneObject& trigger = Trigger({0, 0, 0});
+    Ball({0, 0, 0});
+    Frames(1);
+    trigger.GetComponent<BoxCollider>()->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball", "end:Ball"}));
+    EXPECT_EQ(ballHeard, (Log{"begin:Trigger", "end:Trigger"}));
+}
+
+TEST_F(Physics, OnlyPairsWithATriggerOnTwoObjectsMakeContacts) {
+    SceneObject& a = Ball({0, 0, 0});
+    Ball({0.1f, 0, 0});  // two solid colliders: no contact
+    // A trigger on the ball's own object is no contact of the ball with itself.
+    a.AddComponent<SphereCollider>([](SphereCollider& c) { c.isTrigger = true; });
+    Frames(2);
+    // Two triggers hear each other, once per step each.
+    Trigger({10, 0, 0}, "T1");
+    Trigger({10.5f, 0, 0}, "T2");
+    Frames(2);
+    EXPECT_EQ(triggerHeard, (Log{"begin:T2", "begin:T1", "stay:T2", "stay:T1"}));
+}
+
+TEST_F(Physics, ACallbackMayDestroyBothPartiesSafely) {
+    struct Destroyer : Component {
+      protected:
+        void OnContactBegin(Ref<Collider> other) override {
+            platform::Destroy(Ref<Object>(&other->GetSceneObject()));
+            platform::Destroy(Ref<Object>(&GetSceneObject()));
+        }
+    };
+    SceneObject& t = Trigger({0, 0, 0});
+    t.AddComponent<Destroyer>();
+    Ball({0, 0, 0});
+    Frames(3);
+    EXPECT_EQ(world.ObjectCount(), 0u);
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball"}));
+}
+
+// World-space overlap of the three shapes, with pose and scale.
+TEST_F(Physics, ShapesOverlapInWorldSpace) {
+    enum Shape { Box, Sphere, Capsule };
+    struct Pose {
+        Shape shape;
+        Vector3 position;
+        Vector3 euler;
+        Vector3 scale;
+    };
+    struct Case {
+        const char* what;
+        Pose a, b;
+        bool overlap;
+    } cases[] = {
+        {"spheres apart",
+         {Sphere, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {1.01f, 0, 0}, {}, {1, 1, 1}},
+         false},
+        {"spheres touching",
+         {Sphere, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {0.99f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        {"sphere scaled by its largest axis",
+         {Sphere, {0, 0, 0}, {}, {1, 3, 1}},
+         {Sphere, {1.9f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        // Capsule: radius 0.5, height 2 along Y: reaches y = 1.
+        {"capsule tip",
+         {Capsule, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {0, 1.45f, 0}, {}, {1, 1, 1}},
+         true},
+        {"beside capsule",
+         {Capsule, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {1.05f, 0.4f, 0}, {}, {1, 1, 1}},
+         false},
+        {"capsule laid along X",
+         {Capsule, {0, 0, 0}, {0, 0, 90}, {1, 1, 1}},
+         {Sphere, {1.45f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        {"crossed capsules",
+         {Capsule, {0, 0, 0}, {}, {1, 1, 1}},
+         {Capsule, {0, 0, 0.9f}, {90, 0, 0}, {1, 1, 1}},
+         true},
+        {"parallel capsules apart",
+         {Capsule, {0, 0, 0}, {}, {1, 1, 1}},
+         {Capsule, {1.01f, 0, 0}, {}, {1, 1, 1}},
+         false},
+        // Unit box: half extent 0.5. Its corner is at distance 0.866 from the centre.
+        {"sphere off a box corner",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {0.9f, 0.9f, 0}, {}, {1, 1, 1}},
+         false},
+        {"sphere on a box face",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Sphere, {0.95f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        {"sphere near a turned box's corner",
+         {Box, {0, 0, 0}, {0, 0, 45}, {1, 1, 1}},
+         {Sphere, {1.15f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        {"sphere inside a box",
+         {Box, {0, 0, 0}, {}, {4, 4, 4}},
+         {Sphere, {1, 1, 1}, {}, {0.1f, 0.1f, 0.1f}},
+         true},
+        {"capsule lying over a box",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Capsule, {0, 0.95f, 0}, {0, 0, 90}, {1, 1, 1}},
+         true},
+        {"capsule beside a box edge",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Capsule, {0.9f, 0.9f, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}},
+         false},
+        {"boxes apart",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Box, {1.01f, 0, 0}, {}, {1, 1, 1}},
+         false},
+        {"boxes overlapping",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Box, {0.99f, 0, 0}, {}, {1, 1, 1}},
+         true},
+        // A box turned 45 degrees about Z and Y reaches further than its face only along edges.
+        {"turned box clears by its edge",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Box, {1.25f, 0, 0}, {0, 0, 45}, {1, 1, 1}},
+         false},
+        {"turned box touches by its edge",
+         {Box, {0, 0, 0}, {}, {1, 1, 1}},
+         {Box, {1.15f, 0, 0}, {0, 0, 45}, {1, 1, 1}},
+         true},
+        {"edge against edge",
+         {Box, {0, 0, 0}, {0, 45, 0}, {1, 1, 1}},
+         {Box, {0, 1.15f, 0.3f}, {45, 0, 0}, {1, 1, 1}},
+         true},
+        {"flat quad box under a ball",
+         {Box, {0, 0, 0}, {}, {1, 1, 0}},
+         {Sphere, {0.3f, 0.2f, 0.4f}, {}, {1, 1, 1}},
+         true},
+    };
+    auto make = [&](const Pose& p) -> Collider& {
+        SceneObject& o = world.CreateObject("Shape");
+        o.GetTransform().SetPosition(p.position);
+        o.GetTransform().SetEulerAngles(p.euler);
+        o.GetTransform().SetLocalScale(p.scale);
+        if (p.shape == Box) return o.AddComponent<BoxCollider>();
+        if (p.shape == Sphere) return o.AddComponent<SphereCollider>();
+        return o.AddComponent<CapsuleCollider>();
+    };
+    for (const Case& c : cases) {
+        Collider& a = make(c.a);
+        Collider& b = make(c.b);
+        EXPECT_EQ(a.Overlaps(b), c.overlap) << c.what;
+        EXPECT_EQ(b.Overlaps(a), c.overlap) << c.what << " (swapped)";
+    }
+}
+
+TEST_F(Physics, RigidBodyMovesAndTurnsOnlyInThePhysicsStep) {
     SceneObject& o = world.CreateObject("Body");
     RigidBody& rb = o.AddComponent<RigidBody>();
-    rb.SetLinearVelocity({1, 0, 0});
-    rb.MoveRotation(Quaternion::Euler(0, 90, 0));
-    EXPECT_EQ(o.GetTransform().Position(), Vector3::Zero());
-    Frame();
-    EXPECT_NEAR(o.GetTransform().Position().x, kStep, 1e-5f);
-    EXPECT_NEAR(Quaternion::Angle(o.GetTransform().Rotation(), Quaternion::Euler(0, 90, 0)), 0.0f,
-                1e-3f);
+    rb.SetLinearVelocity({1, 0, 2});
+    Quaternion turned = Quaternion::Euler(0, 90, 0);
+    rb.MoveRotation(turned);
+    EXPECT_EQ(o.GetTransform().Rotation(), Quaternion::Identity());
+    world.Step(kStep * 5 + 0.001f);
+    Vector3 p = o.GetTransform().Position();
+    EXPECT_NEAR(p.x, 5 * kStep, 1e-5f);
+    EXPECT_NEAR(p.z, 10 * kStep, 1e-5f);
+    EXPECT_NEAR(Quaternion::Angle(o.GetTransform().Rotation(), turned), 0.0f, 1e-3f);
+    EXPECT_FALSE(rb.HasPendingRotation());
+
+    o.SetActive(false);
+    Frames(3);
+    EXPECT_NEAR(o.GetTransform().Position().x, 5 * kStep, 1e-5f);
+}
+
+TEST_F(Physics, ABulletWithVelocityEntersATrigger) {
+    Trigger({0, 0, 0});
+    SceneObject& bullet = Ball({-3, 0, 0});
+    bullet.AddComponent<RigidBody>().SetLinearVelocity({50, 0, 0});  // 1 m per step
+    Frames(5);
+    EXPECT_EQ(triggerHeard, (Log{"begin:Ball", "end:Ball"}));
 }
 
 }  // namespace
