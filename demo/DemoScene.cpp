@@ -3,18 +3,35 @@
 #include <algorithm>
 #include <chrono>
 
+#include "AnimatorAudioPlayer.h"
+#include "AnimatorStateAudio.h"
+#include "AnimatorStateTrigger.h"
+#include "Chair.h"
+#include "CharacterWalkController.h"
 #include "EyeGazeController.h"
 #include "HandEyeRevealer.h"
+#include "MagicaColliderAutoAssigner.h"
+#include "MagicaColliderRegistry.h"
 #include "PassthroughHorrorEffect.h"
+#include "PlayerLookAtTrigger.h"
+#include "PuppetMasterInitializer.h"
 #include "RoomMeshMaterialSwitcher.h"
 #include "WallEyeSpawner.h"
 #include "platform/headset/HandSkeleton.h"
 #include "platform/headset/PassthroughLayer.h"
 #include "platform/headset/TrackedHand.h"
+#include "platform/packages/ClothCollider.h"
+#include "platform/packages/ClothComponent.h"
+#include "platform/packages/LookTargetController.h"
+#include "platform/packages/PhysicsPuppet.h"
 #include "platform/roomkit/RoomKitSchedule.h"
 #include "platform/roomkit/RoomModel.h"
+#include "platform/services/Animator.h"
+#include "platform/services/AudioClip.h"
+#include "platform/services/AudioSource.h"
 #include "platform/services/Collider.h"
 #include "platform/services/Material.h"
+#include "platform/services/NavigationAgent.h"
 #include "platform/services/NavigationBox.h"
 #include "platform/services/Renderer.h"
 #include "platform/services/RigidBody.h"
@@ -237,7 +254,126 @@ void DemoScene::BuildEffects() {
     handles_.effect = &effect;
 }
 
-void DemoScene::BuildCharacter() {}
+void DemoScene::BuildCharacter() {
+    World& w = *world_;
+    // Two chairs facing into the room.
+    auto chair = [&](const std::string& name, Vector3 at, float yaw) {
+        SceneObject& c = w.CreateObject(name);
+        c.GetTransform().SetPosition(at);
+        c.GetTransform().SetEulerAngles({0, yaw, 0});
+        c.AddComponent<Chair>([](Chair& ch) { ch.sitPositionOffset = {0, 0, 0.05f}; });
+    };
+    chair("ChairByTheDoor", {-1.8f, 0, 1.3f}, 135.0f);
+    chair("ChairByTheWindow", {1.9f, 0, -1.4f}, 315.0f);
+
+    SceneObject& character = w.CreateObject("Character");
+    character.GetTransform().SetPosition({-1.6f, 0, -1.3f});
+    handles_.character = &character;
+
+    // The animation state machine: idle and walk by speed, sitting down and standing up by the
+    // sit flag.
+    auto& animator = character.AddComponent<Animator>([](Animator& a) {
+        a.AddParameter("speed", AnimatorParameterType::Float);
+        a.AddParameter("sit", AnimatorParameterType::Bool);
+        a.AddParameter("Settle", AnimatorParameterType::Trigger);
+        a.AddParameter("Rise", AnimatorParameterType::Trigger);
+        a.AddState("Idle", 2.0f);
+        a.AddState("Walk", 1.0f);
+        a.AddState("SitDown", 1.5f, 0, false);
+        a.AddState("Sitting", 3.0f);
+        a.AddState("StandUp", 1.2f, 0, false);
+        using M = AnimatorConditionMode;
+        a.AddTransition({"Idle", "Walk", {{M::Greater, "speed", 0.1f}}, false, 1, 0.2f});
+        a.AddTransition({"Walk", "Idle", {{M::Less, "speed", 0.1f}}, false, 1, 0.2f});
+        a.AddTransition({"Idle", "SitDown", {{M::If, "sit", 0}}, false, 1, 0.1f});
+        a.AddTransition({"Walk", "SitDown", {{M::If, "sit", 0}}, false, 1, 0.1f});
+        a.AddTransition({"SitDown", "Sitting", {}, true, 1.0f, 0.1f});
+        a.AddTransition({"Sitting", "StandUp", {{M::IfNot, "sit", 0}}, false, 1, 0.1f});
+        a.AddTransition({"StandUp", "Idle", {}, true, 1.0f, 0.1f});
+    });
+    character.AddComponent<NavigationAgent>([](NavigationAgent& a) {
+        a.speed = 1.1f;
+        a.acceleration = 4.0f;
+        a.angularSpeed = 240.0f;
+        a.stoppingDistance = 0.1f;
+    });
+    auto& walker = character.AddComponent<CharacterWalkController>();
+    handles_.walker = &walker;
+
+    // Sounds of its states, through one prioritised player.
+    auto clip = [](const std::string& name, float length) {
+        return Ref<AudioClip>(&AssetStore::Create<AudioClip>(name, length));
+    };
+    auto& source = character.AddComponent<AudioSource>();
+    handles_.audioSource = &source;
+    character.AddComponent<Murl::AnimatorAudioPlayer>(
+        [&](Murl::AnimatorAudioPlayer& p) { p.audioSource = &source; });
+    std::vector<Ref<AudioClip>> steps = {clip("Footstep_A", 0.45f), clip("Footstep_B", 0.45f),
+                                         clip("Footstep_C", 0.5f)};
+    animator.AddStateBehaviour<Murl::AnimatorStateAudio>("Walk", [&](Murl::AnimatorStateAudio& a) {
+        a.audioClips = steps;
+        a.loop = true;
+        a.stopOnExit = true;
+        a.volume = 0.6f;
+    });
+    animator.AddStateBehaviour<Murl::AnimatorStateAudio>(
+        "SitDown", [&](Murl::AnimatorStateAudio& a) {
+            a.audioClips = {clip("ChairCreak", 1.2f)};
+            a.priority = 2;
+        });
+    animator.AddStateBehaviour<Murl::AnimatorStateAudio>(
+        "StandUp", [&](Murl::AnimatorStateAudio& a) {
+            a.audioClips = {clip("Groan_A", 1.0f), clip("Groan_B", 1.3f)};
+            a.useOneShot = true;
+        });
+    animator.AddStateBehaviour<Murl::AnimatorStateTrigger>(
+        "SitDown", [](Murl::AnimatorStateTrigger& t) { t.triggerOnExit = "Settle"; });
+    animator.AddStateBehaviour<Murl::AnimatorStateTrigger>(
+        "StandUp", [](Murl::AnimatorStateTrigger& t) { t.triggerOnEnter = "Rise"; });
+
+    // The head turns to the user who comes near.
+    SceneObject& head = w.CreateObject("CharacterHead", &character.GetTransform());
+    head.GetTransform().SetLocalPosition({0, 1.5f, 0});
+    character.AddComponent<LookTargetController>(
+        [&](LookTargetController& l) { l.head = &head.GetTransform(); });
+    SceneObject& zone = w.CreateObject("LookZone", &character.GetTransform());
+    zone.GetTransform().SetLocalPosition({0, 1.2f, 0});
+    zone.AddComponent<SphereCollider>([](SphereCollider& c) {
+        c.isTrigger = true;
+        c.radius = 1.6f;
+    });
+    zone.AddComponent<PlayerLookAtTrigger>();
+
+    // Its ragdoll starts off and comes on, and its cloth collides with the scene's colliders.
+    character.AddComponent<PuppetMasterInitializer>();
+    SceneObject& skirt = w.CreateObject("Skirt", &character.GetTransform());
+    skirt.AddComponent<MagicaColliderAutoAssigner>();
+    SceneObject& colliders = w.CreateObject("ClothColliders");
+    auto& legs = w.CreateObject("Legs", &character.GetTransform())
+                     .AddComponent<CapsuleClothCollider>([](CapsuleClothCollider& c) {
+                         c.length = 0.8f;
+                         c.radius = 0.12f;
+                     });
+    auto& hips =
+        w.CreateObject("Hips", &character.GetTransform())
+            .AddComponent<SphereClothCollider>([](SphereClothCollider& c) { c.radius = 0.2f; });
+    auto& ground = w.CreateObject("Ground").AddComponent<PlaneClothCollider>();
+    colliders.AddComponent<MagicaColliderRegistry>([&](MagicaColliderRegistry& r) {
+        r.capsuleColliders = {&legs};
+        r.sphereColliders = {&hips};
+        r.planeColliders = {&ground};
+    });
+
+    // The script: to the nearest chair at once; up again and across the room at 27 s; to the
+    // chair by the window at 38 s.
+    Ref<CharacterWalkController> walk(&walker);
+    Ref<Transform> body(&character.GetTransform());
+    w.CreateObject("CharacterScript").AddComponent<Director>([walk, body](Director& d) {
+        d.cues = {{0.5f, [walk, body] { walk->WalkToNearestChair(body); }},
+                  {27.0f, [walk] { walk->WalkTo(Vector3(1.2f, 0, 0.9f)); }},
+                  {38.0f, [walk, body] { walk->WalkToNearestChair(body); }}};
+    });
+}
 
 void DemoScene::BuildInteraction() {
     World& w = *world_;
@@ -285,6 +421,12 @@ Summary DemoScene::Summarise() const {
                 std::min(s.closestEyeGap, Vector3::Distance(eyes[i].first, eyes[j].first) -
                                               eyes[i].second - eyes[j].second);
     if (handles_.character) s.characterPosition = handles_.character->GetTransform().Position();
+    if (auto w = handles_.walker.As<CharacterWalkController>()) s.characterSitting = w->IsSitting();
+    if (auto a = handles_.audioSource.As<AudioSource>()) {
+        for (const AudioEvent& e : a->Record())
+            if (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)
+                ++s.soundsPlayed;
+    }
     s.effectCompleted = handles_.effect && handles_.effect->GetProgress() >= 1.0f;
     s.bulletsFired = bulletsFired_;
     s.frames = world_->FrameCount();
