@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,47 @@ TEST_F(WallEyes, WallsAreChosenInProportionToTheirArea) {
     EXPECT_EQ(large + small, 4000);
     const double ratio = static_cast<double>(large) / small;  // areas 4.29 : 1.69
     EXPECT_NEAR(ratio, (3.3 * 1.3) / (1.3 * 1.3), 0.25);
+}
+
+// Areas of the smallest subnormal float make the area draw land exactly on 0 and on the sums
+// between walls as often as in between, which shows the tie-breaks of the wall choice.
+TEST_F(WallEyes, WallChoiceBreaksTiesTowardTheEarlierWallAndGoesUniformWithoutArea) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* name;
+        Rect first, second;
+        double failedShare, firstShare;  // of all placements
+    } cases[] = {
+        // r = 0 picks the first wall with a rectangle though it weighs nothing; it has no
+        // room for a point, so the attempt fails.
+        {"ZeroDrawToAnEmptyFirstRectangle", Rect{0, 0, 0, 0}, Rect{0, 0, 1, tiny}, 0.5, 0.0},
+        // r falls on 0, on the boundary at `tiny` or on the total 2 * `tiny`: three quarters of
+        // the draws give the first wall.
+        {"BoundaryBetweenTwoWalls", Rect{0, 0, 1, tiny}, Rect{0, 0, 1, tiny}, 0.0, 0.75},
+        // A total of 0 (here +1 and -1) makes the choice uniform over the list.
+        {"AreasSummingToZeroPickUniformly", Rect{0, 0, 1, 1}, Rect{0, 0, -1, 1}, 0.5, 0.5},
+    };
+    constexpr int kEyes = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshScene scene(kSeed, false);
+        scene.room.AddWall(Vector3{0, 0, 0}, Quaternion::Identity(), c.first);
+        scene.room.AddWall(Vector3{10, 0, 0}, Quaternion::Identity(), c.second);
+        auto& spawner = scene.AddSpawner([](WallEyeSpawner& s) {
+            s.maxPlacementAttempts = 1;
+            s.edgeMargin = 0.0f;
+            s.baseRadius = 0.0f;
+            s.minSpacing = 0.0f;
+            s.animateScale = false;
+            s.debugLog = false;
+        });
+        for (int i = 0; i < kEyes; ++i) spawner.SpawnOneMore();
+        int first = 0;
+        for (const Vector3& p : spawner.SpawnedPositions()) first += p.x < 5.0f;
+        const double failed = 1.0 - static_cast<double>(spawner.SpawnedPositions().size()) / kEyes;
+        EXPECT_NEAR(failed, c.failedShare, 0.08);
+        EXPECT_NEAR(static_cast<double>(first) / kEyes, c.firstShare, 0.08);
+    }
 }
 
 // Two parallel walls 1 m apart with rectangles of 2^-20 m: the wall points of two eyes on
