@@ -21,7 +21,7 @@ class NavigationObstacle;
 
 class NavigationSystem final : public WorldSystem {
   public:
-    explicit NavigationSystem(World& world) : world_(world) {}
+    explicit NavigationSystem(World&) {}
 
     // Baking settings; changing them takes effect at the next bake (call MarkDirty()).
     NavMesh::Settings settings;
@@ -42,7 +42,6 @@ class NavigationSystem final : public WorldSystem {
     void Remove(NavigationAgent& agent);
 
   private:
-    World& world_;
     std::vector<Ref<NavigationFloor>> floors_;
     std::vector<Ref<NavigationObstacle>> obstacles_;
     std::vector<Ref<NavigationAgent>> agents_;

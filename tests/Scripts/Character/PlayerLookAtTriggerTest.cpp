@@ -90,9 +90,10 @@ TEST_F(LookAtTrigger, OnlyTheTagOfTheCollidersOwnObjectCounts) {
     Contact(ContactPhase::End, guest);
     EXPECT_EQ(Modes(), (std::vector<Mode>{Mode::LookDirectlyAt, Mode::LookAroundIdly}));
     // A collider destroyed before its contact end was delivered carries no tag any more.
+    Ref<Collider> gone(&guest);
     world.Destroy(&guest.GetSceneObject());
     world.Step(0.1f);
-    world.DispatchContact(*volume, ContactPhase::End, Ref<Collider>(&guest));
+    world.DispatchContact(*volume, ContactPhase::End, gone);
     EXPECT_EQ(Modes().size(), 2u);
 }
 
