@@ -191,37 +191,20 @@ void DemoScene::BuildUser() {
 void DemoScene::BuildWallEyes() {
     World& w = *world_;
     // An eye: the socket turns it to face out of the wall, the bone gazes within its cone.
-    auto makeEye = [&](const std::string& name, bool creepy) -> SceneObject& {
-        SceneObject& eye = w.CreateTemplate(name);
-        SceneObject& socket = w.CreateObject("Socket", &eye.GetTransform());
-        socket.GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
-        SceneObject& bone = w.CreateObject("EyeBone", &socket.GetTransform());
-        bone.AddComponent<EyeGazeController>([creepy](EyeGazeController& g) {
-            g.creepyStartEnabled = creepy;
-            g.maxAngle = 70.0f;
-        });
-        return eye;
-    };
-    SceneObject& eye = makeEye("Eye", false);
-    SceneObject& creepyEye = makeEye("CreepyEye", true);
+    SceneObject& eye = w.CreateTemplate("Eye");
+    SceneObject& socket = w.CreateObject("Socket", &eye.GetTransform());
+    socket.GetTransform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+    SceneObject& bone = w.CreateObject("EyeBone", &socket.GetTransform());
+    bone.AddComponent<EyeGazeController>([](EyeGazeController& g) { g.maxAngle = 70.0f; });
 
     SceneObject& eyes = w.CreateObject("WallEyes");
-    auto& a = eyes.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
+    auto& spawner = eyes.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
         s.eyePrefab = &eye;
-        s.maxSpawnCount = 18;
-        s.spawnInterval = 1.2f;
-        s.spawnIntervalJitter = 0.6f;
+        s.maxSpawnCount = 24;
+        s.spawnInterval = 0.9f;
+        s.spawnIntervalJitter = 0.5f;
     });
-    SceneObject& creepy = w.CreateObject("CreepyWallEyes");
-    auto& b = creepy.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
-        s.eyePrefab = &creepyEye;
-        s.maxSpawnCount = 6;
-        s.minScale = 1.5f;
-        s.maxScale = 2.5f;
-        s.spawnInterval = 3.0f;
-        s.spawnIntervalJitter = 1.0f;
-    });
-    handles_.spawners = {&a, &b};
+    handles_.spawners = {&spawner};
 }
 
 void DemoScene::BuildEffects() {
@@ -250,6 +233,16 @@ void DemoScene::BuildEffects() {
             e.playOnStart = true;
             e.startDelay = 3.0f;
             e.onEdgePeak.AddListener(switcher, &RoomMeshMaterialSwitcher::SwitchShader);
+            // As the room turns, every third wall eye rolls away and slowly finds the user again.
+            Ref<WallEyeSpawner> spawner = handles_.spawners.front();
+            e.onEdgePeak.AddListener([spawner] {
+                if (!spawner) return;
+                const auto& placed = spawner->SpawnedObjects();
+                for (std::size_t i = 0; i < placed.size(); i += 3)
+                    if (placed[i])
+                        if (auto* gaze = placed[i]->GetComponentInChildren<EyeGazeController>())
+                            gaze->ReplayCreepyStart();
+            });
         });
     handles_.effect = &effect;
 }

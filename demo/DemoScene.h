@@ -6,10 +6,11 @@
 // camera) walks a loop through it; the right hand is tracked, loses tracking for a while and is
 // found again. What happens, in order:
 //   - the room kit appears, initialises and publishes the scanned room within the first 2 s;
-//     two WallEyeSpawners cover the walls one eye at a time, and every wall eye gazes at the
-//     user's head with saccades (the second spawner's eyes with the creepy start);
+//     the WallEyeSpawner covers the walls one eye at a time, and every wall eye gazes at the
+//     user's head with saccades;
 //   - the passthrough horror effect plays from 3 s; its edge peak swaps the room material and
-//     its completion starts the floor GIF under the user;
+//     sends every third wall eye into the creepy start, and its completion starts the floor GIF
+//     under the user;
 //   - a character walks over the navigation mesh to the nearest chair and sits, looks at the
 //     user who comes near, stands up and walks on; its animation states play sounds and set
 //     triggers, its puppet switches off and on, its cloth gets the scene's colliders;
