@@ -100,6 +100,8 @@ AnimatorEvent& Animator::Append(AnimatorEvent::Kind kind, std::string_view name)
     e.kind = kind;
     e.name = std::string(name);
     e.time = GetWorld().GameTimeAsDouble();
+    if (record_.size() >= kMaxRecord)
+        record_.erase(record_.begin(), record_.begin() + static_cast<long>(kMaxRecord / 2));
     record_.push_back(std::move(e));
     return record_.back();
 }
@@ -214,22 +216,28 @@ bool Animator::IsInTransition(int layer) const {
 }
 
 void Animator::Enter(int layer, int state, double time) {
-    AnimatorStateInfo info = Info(layer, state, time);
-    Append(AnimatorEvent::Kind::StateEnter, info.name).layer = layer;
-    ++callbackDepth_;
-    auto& behaviours = layers_[layer].states[state].behaviours;
-    for (std::size_t i = 0; i < behaviours.size(); ++i)
-        behaviours[i].behaviour->OnStateEnter(*this, info, layer);
-    --callbackDepth_;
+    Notify(layer, state, time, true);
 }
 
 void Animator::Exit(int layer, int state, double time) {
+    Notify(layer, state, time, false);
+}
+
+void Animator::Notify(int layer, int state, double time, bool enter) {
     AnimatorStateInfo info = Info(layer, state, time);
-    Append(AnimatorEvent::Kind::StateExit, info.name).layer = layer;
+    Append(enter ? AnimatorEvent::Kind::StateEnter : AnimatorEvent::Kind::StateExit, info.name)
+        .layer = layer;
+    // A callback may declare more states or behaviours; the behaviours themselves never move.
+    std::vector<StateBehaviour*> behaviours;
+    for (const AttachedBehaviour& a : layers_[layer].states[state].behaviours)
+        behaviours.push_back(a.behaviour.get());
     ++callbackDepth_;
-    auto& behaviours = layers_[layer].states[state].behaviours;
-    for (std::size_t i = 0; i < behaviours.size(); ++i)
-        behaviours[i].behaviour->OnStateExit(*this, info, layer);
+    for (StateBehaviour* b : behaviours) {
+        if (enter)
+            b->OnStateEnter(*this, info, layer);
+        else
+            b->OnStateExit(*this, info, layer);
+    }
     --callbackDepth_;
 }
 
@@ -263,12 +271,14 @@ void Animator::DoPlay(int layer, int state, float normalizedTime) {
     l.currentTime = unspecified && keep ? keptTime : StartTime(normalizedTime, length);
     l.next = -1;
     l.fadeElapsed = l.fadeDuration = 0.0;
+    double startTime = l.currentTime;
     if (from >= 0 && from != state) Exit(layer, from, fromTime);
     if (fading >= 0 && fading != state) Exit(layer, fading, fadingTime);
-    if (!keep) Enter(layer, state, l.currentTime);
+    if (!keep) Enter(layer, state, startTime);
 }
 
 void Animator::DoCrossFade(int layer, int state, float duration, float offset) {
+    if (layers_[layer].next == state && !std::isfinite(offset)) return;  // already on its way
     FinishBlend(layer);
     Layer& l = layers_[layer];
     if (l.current == state && !std::isfinite(offset)) return;

@@ -19,21 +19,27 @@
 // State changes:
 //   - Play(state) switches at once, on the first layer that has that state (or the given layer):
 //     the states being left get their exit, then the new state its enter, inside the call. With
-//     the start time unspecified the state starts from its beginning, except that playing the
-//     state that is already current (and not fading) changes nothing.
+//     the start time unspecified a new state starts from its beginning, while a state that
+//     already plays (current, or the target of a blend) keeps its time and is not entered again.
 //   - CrossFade(state, normalisedDuration) starts a blend at once: the target enters now, and the
 //     state being left exits when the blend ends, after normalisedDuration x that state's length
-//     in seconds of animator time (a quarter of a 4 s state is 1 s). A cross-fade that is asked
-//     during another first finishes the one under way. Zero or negative duration switches as Play.
+//     in seconds of animator time (a quarter of a 4 s state is 1 s). A cross-fade to the state
+//     that is already the blend's target (start time unspecified) lets that blend run on; one to
+//     another state first finishes the blend under way. Zero or negative duration switches as
+//     Play does.
 //   - Transitions: in each update a layer that is not blending checks the transitions from any
 //     state, then those from its current state, in the order declared; the first whose
 //     conditions all hold (and whose exit time has been reached, when it has one) cross-fades to
-//     its target over its duration. A transition from any state never targets the current state.
+//     its target over its duration. A transition from any state never targets the current state,
+//     and one with neither conditions nor an exit time never fires.
+//   - A disabled animator does not advance, but Play, CrossFade and parameter writes still apply;
+//     it keeps its states and parameters across disable and enable.
 //   - A Play or CrossFade called from a state behaviour's callback runs once that callback returns.
 //   - An unknown state name changes nothing; it is recorded, marked unknown.
 //
 // Record(): every parameter write, Play, CrossFade, speed change, state enter and state exit, with
-// the game time, for tests and the demo log.
+// the game time, for tests and the demo log. It keeps at most kMaxRecord events: when full, the
+// older half is dropped, so an animator written every frame of a long run stays bounded.
 
 #include <functional>
 #include <limits>
@@ -103,6 +109,7 @@ class Animator : public Behaviour {
   public:
     // Start time "unspecified" for Play / CrossFade.
     static constexpr float kUnspecified = -std::numeric_limits<float>::infinity();
+    static constexpr std::size_t kMaxRecord = std::size_t(1) << 16;
 
     Animator();
     // Copies the declared machine (parameters with their values, layers, states, transitions,
@@ -218,6 +225,7 @@ class Animator : public Behaviour {
     AnimatorEvent& Append(AnimatorEvent::Kind kind, std::string_view name);
     void Enter(int layer, int state, double time);
     void Exit(int layer, int state, double time);
+    void Notify(int layer, int state, double time, bool enter);
     void FinishBlend(int layer);
     void DoPlay(int layer, int state, float normalizedTime);
     void DoCrossFade(int layer, int state, float duration, float offset);

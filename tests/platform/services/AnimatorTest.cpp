@@ -193,6 +193,7 @@ TEST_F(Animation, CrossFadeLastsItsShareOfTheCurrentStatesLength) {
         double ended = -1;
         for (int i = 0; i < 400 && ended < 0; ++i) {
             world.Step(0.005f);
+            if (i == 3) a.CrossFade(to, c.fade);  // asked again: the blend runs on
             if (!a.IsInTransition()) ended = world.GameTime();
         }
         EXPECT_NEAR(ended - start, c.seconds, 0.006);
