@@ -277,13 +277,23 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"exactly 0.1 m away does not arrive", {0.1f, 0, 0}, 0, 0, 0, 2, -1, kNo},
         AlignCase{"just inside 0.1 m arrives", {0.099f, 0, 0}, 0, 0, 0, 2, 1, kNo},
         AlignCase{"slides at its speed until inside 0.1 m", {0.42f, 0, 0}, 0, 0, 0.5f, 2, 7, kNo},
-        AlignCase{"height is kept", {0.22f, 0.3f, 0}, 0, 0, 0.5f, 2, 3, kNo}),
+        AlignCase{"height is kept", {0.22f, 0.3f, 0}, 0, 0, 0.5f, 2, 3, kNo},
+        AlignCase{"approach test is inclusive", {0.5f, 0, 0}, 0, 0, 0.45f, 2, 9, kNo}),
     [](const testing::TestParamInfo<AlignCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
+
+TEST_F(WalkController, SeatHigherThanTheStoppingDistanceIsNeverReached) {
+    Chair& high = MakeChair(Pos() + Vector3(0.1f, 0, 0), 0, {0, 0.6f, 0});
+    walker->WalkToChair(&high);
+    StepFrames(50, kDt);
+    EXPECT_FALSE(agent->IsStopped());
+    EXPECT_FALSE(walker->IsSitting());
+    EXPECT_FLOAT_EQ(Pos().y, 0);
+}
 
 TEST_F(WalkController, StandUpWaitCanBeOverriddenOrDropped) {
     Chair& chair = MakeChair({-4, 0, 0}, 0);
