@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "AnimatorAudioPlayer.h"
 #include "AnimatorStateAudio.h"
@@ -197,6 +198,7 @@ void DemoScene::BuildWallEyes() {
     SceneObject& bone = w.CreateObject("EyeBone", &socket.GetTransform());
     bone.AddComponent<EyeGazeController>([](EyeGazeController& g) { g.maxAngle = 70.0f; });
 
+    handles_.eyeTemplate = &eye;
     SceneObject& eyes = w.CreateObject("WallEyes");
     auto& spawner = eyes.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
         s.eyePrefab = &eye;
@@ -383,6 +385,39 @@ void DemoScene::BuildInteraction() {
             r.eyeObjects.emplace_back(ring.GetTransform().GetChild(i));
     });
     handles_.handEyes = &revealer;
+}
+
+void DemoScene::AddGazingEyes(int count) {
+    World& w = *world_;
+    if (count <= 0 || !handles_.eyeTemplate) return;
+    SceneObject& group = w.CreateObject("ExtraEyes");
+    // Walls in the order far (+Z), right (+X), near (-Z), left (-X); each eye faces into its wall.
+    struct Wall {
+        Vector3 origin, along, normal;
+        float length;
+    };
+    const float hw = kRoomWidth / 2, hd = kRoomDepth / 2;
+    const Wall walls[] = {{{-hw, 0, hd}, {1, 0, 0}, {0, 0, -1}, kRoomWidth},
+                          {{hw, 0, hd}, {0, 0, -1}, {-1, 0, 0}, kRoomDepth},
+                          {{hw, 0, -hd}, {-1, 0, 0}, {0, 0, 1}, kRoomWidth},
+                          {{-hw, 0, -hd}, {0, 0, 1}, {1, 0, 0}, kRoomDepth}};
+    const float perimeter = 2 * (kRoomWidth + kRoomDepth);
+    const int rows = std::max(1, static_cast<int>(std::sqrt(count * kRoomHeight / perimeter)));
+    const int perRow = (count + rows - 1) / rows;
+    int made = 0;
+    for (int r = 0; r < rows && made < count; ++r) {
+        float y = kRoomHeight * (r + 0.5f) / rows;
+        for (int k = 0; k < perRow && made < count; ++k, ++made) {
+            float d = perimeter * (k + 0.5f) / perRow;
+            int i = 0;
+            while (i < 3 && d > walls[i].length) d -= walls[i++].length;
+            const Wall& wall = walls[i];
+            Vector3 at = wall.origin + wall.along * d + Vector3(0, y, 0) + wall.normal * 0.01f;
+            SceneObject& e = w.Instantiate(*handles_.eyeTemplate, &group.GetTransform());
+            e.GetTransform().SetPositionAndRotation(at, Quaternion::LookRotation(-wall.normal));
+            e.GetTransform().SetLocalScale({0.3f, 0.3f, 0.3f});
+        }
+    }
 }
 
 void DemoScene::StepFrame() {

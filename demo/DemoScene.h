@@ -62,6 +62,9 @@ class DemoScene {
     void StepFrame();
 
     platform::World& GetWorld() { return *world_; }
+    // Hangs `count` more gazing, saccading eyes (copies of the wall-eye template) on the walls,
+    // in a grid; for measuring how the frame cost grows with the number of eyes.
+    void AddGazingEyes(int count);
     Summary Summarise() const;
 
     // The scene's notable objects, for the end-to-end test.
@@ -78,6 +81,7 @@ class DemoScene {
         platform::Ref<platform::Component> audioSource;
         platform::Ref<platform::Component> handEyes;
         platform::Ref<platform::Material> roomMaterial;
+        platform::Ref<platform::SceneObject> eyeTemplate;
     };
     const Handles& Objects() const { return handles_; }
 
