@@ -4,7 +4,7 @@
 // callbacks.
 //
 // Each step:
-//   1. every enabled rigid body on an active object integrates (RigidBody.h);
+//   1. every rigid body on an active object integrates (RigidBody.h);
 //   2. every pair of colliders that are enabled and on active objects, at least one of them a
 //      trigger and on two different objects, is tested for overlap. A pair that overlaps now and
 //      did not in the last step begins contact; one that overlapped before stays in contact (once

@@ -1,7 +1,7 @@
 #pragma once
 // A rigid body: lets the physics move its object.
 //
-// In each physics step (see PhysicsSystem.h) an enabled body on an active object first takes the
+// In each physics step (see PhysicsSystem.h) a body on an active object first takes the
 // rotation given to MoveRotation, if any, then moves by its linear velocity times the fixed step.
 // There is no gravity, drag or collision response: a body keeps its velocity until code sets
 // another. Rotation() / SetRotation() read and write the object's world rotation at once;
