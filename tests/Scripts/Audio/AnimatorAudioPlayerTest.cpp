@@ -240,15 +240,21 @@ TEST_F(AnimatorAudioPlayer, OneShotsOverlapAndCancelNothing) {
     c.player->PlayOneShot(A, 2.5f);  // the pending sound stays pending
     RunTo(kAwake + 0.5);
     c.player->PlayOneShot(A, 1.0f);  // B plays on under it
+    // The priority state is untouched: B's priority 7 still rules.
+    EXPECT_FALSE(c.player->PlayExclusiveWithPriority(D, 6, 1.0f));
+    // Accepting D cancels the stored routine, B's, which has ended; the pending one-shot is not
+    // touched. Stopping the source cuts the one-shot that sounds.
+    EXPECT_TRUE(c.player->PlayExclusiveWithPriority(D, 7, 1.0f));
     Wait(0.5);
-    EXPECT_EQ(c.Sounds(), (Sounds{Play("B", kAwake + 0.25), OneShot("A", kAwake + 0.25),
-                                  OneShot("A", kAwake + 0.75)}));
-    EXPECT_TRUE(c.source->IsPlaying());
+    EXPECT_EQ(c.Sounds(), (Sounds{Play("B", kAwake + 0.25),
+                                  OneShot("A", kAwake + 0.25),
+                                  Stop("B", kAwake + 0.5),
+                                  {platform::AudioEvent::Kind::OneShotStop, "A", kAwake + 0.5},
+                                  OneShot("A", kAwake + 0.75),
+                                  Play("D", kAwake + 0.75)}));
     // The player passes volumes on unchanged; a one-shot's volume scale is not clamped.
     EXPECT_FLOAT_EQ(c.source->Record()[0].volume, 0.4f);
     EXPECT_FLOAT_EQ(c.source->Record()[1].volume, 2.5f);
-    // The priority state is untouched: B's priority 7 still rules.
-    EXPECT_FALSE(c.player->PlayExclusiveWithPriority(D, 6, 1.0f));
 }
 
 TEST_F(AnimatorAudioPlayer, DoesNothingWithoutASourceOrClip) {
