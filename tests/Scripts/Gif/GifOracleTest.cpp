@@ -1,5 +1,6 @@
-// Real GIF files made by a real encoder (tests/data/gif, see make.sh there), decoded by giflib as
-// the oracle: the colour indices of every image, and every composed frame with its delay.
+// Real GIF files made by a real encoder (tests/data/gif, see make.sh there, and the demo's own
+// GIF), decoded by giflib as the oracle: the colour indices of every image, and every composed
+// frame with its delay.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ OracleFile ReadWithGiflib(const Bytes& file) {
 
 class GifAgainstGiflib : public ::testing::TestWithParam<const char*> {
   protected:
-    Bytes file = giftest::ReadFile(giftest::DataPath(GetParam()));
+    Bytes file = giftest::ReadFile(std::string(HR_SOURCE_DIR) + "/" + GetParam());
 };
 
 TEST_P(GifAgainstGiflib, EveryImageDecodesToTheSameIndices) {
@@ -167,13 +168,16 @@ TEST_P(GifAgainstGiflib, EveryFrameIsTheComposedCanvas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, GifAgainstGiflib,
-                         ::testing::Values("plasma.gif", "plasma_large.gif", "interlaced.gif",
-                                           "two_colour.gif", "anim_optimized.gif",
-                                           "anim_dispose.gif", "local_tables.gif"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, GifAgainstGiflib,
+    ::testing::Values("tests/data/gif/plasma.gif", "tests/data/gif/plasma_large.gif",
+                      "tests/data/gif/interlaced.gif", "tests/data/gif/two_colour.gif",
+                      "tests/data/gif/anim_optimized.gif", "tests/data/gif/anim_dispose.gif",
+                      "tests/data/gif/local_tables.gif", "assets/haunt.gif"),
+    [](const auto& info) {
+        std::string name = info.param;
+        name = name.substr(name.rfind('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace

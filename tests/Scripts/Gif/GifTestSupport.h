@@ -184,8 +184,4 @@ inline Bytes ReadFile(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string DataPath(const std::string& name) {
-    return std::string(HR_SOURCE_DIR) + "/tests/data/gif/" + name;
-}
-
 }  // namespace giftest
