@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Interaction/ObjectSpawner.h"
+#include "VectorExpect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -9,11 +10,7 @@ namespace {
 
 constexpr const char* kMissingMessage = "ObjectToSpawnまたはReferenceObjectが設定されていません。";
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using interaction_test::ExpectNear;
 
 class ObjectSpawnerTest : public testing_support::WorldTest {
   protected:
@@ -103,16 +100,16 @@ TEST_F(ObjectSpawnerTest, EventListCallMovesAtOnceAndTheWaitMovesAgainFromTheNew
 }
 
 TEST_F(ObjectSpawnerTest, MissingObjectOrReferenceLogsTheErrorOnceAndMovesNothing) {
-    SceneObject& gone = world.CreateObject("Gone");
+    Ref<SceneObject> gone(world.CreateObject("Gone"));
     struct Case {
         const char* what;
         Ref<SceneObject> obj, ref;
     };
-    world.Destroy(&gone);
+    world.Destroy(gone);
     world.Step(0.0f);
     const Case cases[] = {{"object never set", {}, &reference},
                           {"reference never set", &object, {}},
-                          {"object destroyed", &gone, &reference}};
+                          {"object destroyed", gone, &reference}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.Clear();

@@ -1,0 +1,90 @@
+#include "Interaction/ContactTriggerEvent.h"
+
+#include <array>
+
+#include "platform/services/Collider.h"
+
+using namespace platform;
+
+std::span<const SettingInfo> ContactTriggerEvent::EditorSettings() {
+    static constexpr std::array<SettingInfo, 12> kSettings{{
+        {"filterMode", "Filter Settings", "", std::nullopt},
+        {"targetTag", "", "", std::nullopt},
+        {"targetLayer", "", "", std::nullopt},
+        {"cooldownTime", "Trigger Settings", "接触判定のクールダウン時間（秒）", std::nullopt},
+        {"useStayEvent", "", "trueの場合、接触中（Stay）のコールバックも使用する", std::nullopt},
+        {"stayEventInterval", "", "Stay中のイベント発火間隔（秒）", std::nullopt},
+        {"onContactEnter", "Events", "", std::nullopt},
+        {"onContactStay", "", "", std::nullopt},
+        {"onContactExit", "", "", std::nullopt},
+        {"onContactEnterWithCollider", "Events with Collider Info", "", std::nullopt},
+        {"onContactStayWithCollider", "", "", std::nullopt},
+        {"onContactExitWithCollider", "", "", std::nullopt},
+    }};
+    return kSettings;
+}
+
+bool ContactTriggerEvent::IsValidTarget(const Ref<Collider>& other) const {
+    const Collider* c = other.Get();
+    if (!c) return false;
+    const SceneObject& o = c->GetSceneObject();
+    const bool tag = o.CompareTag(targetTag);
+    // SceneObject keeps layers in 0..31, so the shift stays inside the mask.
+    const bool layer = (targetLayer >> static_cast<unsigned>(o.Layer())) & 1u;
+    switch (filterMode) {
+        case FilterMode::Tag:
+            return tag;
+        case FilterMode::Layer:
+            return layer;
+        case FilterMode::TagOrLayer:
+            return tag || layer;
+        case FilterMode::TagAndLayer:
+            return tag && layer;
+    }
+    return false;
+}
+
+void ContactTriggerEvent::OnContactBegin(Ref<Collider> other) {
+    if (!IsValidTarget(other)) return;
+    const float now = GameTime();
+    if (now - lastEnterTime < cooldownTime) return;
+    currentContactCollider = other;
+    lastEnterTime = now;
+    isInContact = true;
+    if (onContactEnter.IsSet()) onContactEnter.Invoke();
+    if (onContactEnterWithCollider.IsSet()) onContactEnterWithCollider.Invoke(other);
+}
+
+void ContactTriggerEvent::OnContactStay(Ref<Collider> other) {
+    if (!useStayEvent || !IsValidTarget(other) || !isInContact) return;
+    const float now = GameTime();
+    if (now - lastStayEventTime < stayEventInterval) return;
+    lastStayEventTime = now;
+    if (onContactStay.IsSet()) onContactStay.Invoke();
+    if (onContactStayWithCollider.IsSet()) onContactStayWithCollider.Invoke(other);
+}
+
+void ContactTriggerEvent::OnContactEnd(Ref<Collider> other) {
+    if (!IsValidTarget(other) || !isInContact) return;
+    currentContactCollider = Ref<Collider>();
+    isInContact = false;
+    if (onContactExit.IsSet()) onContactExit.Invoke();
+    if (onContactExitWithCollider.IsSet()) onContactExitWithCollider.Invoke(other);
+}
+
+void ContactTriggerEvent::TriggerEnterEvent() {
+    if (onContactEnter.IsSet()) onContactEnter.Invoke();
+}
+
+void ContactTriggerEvent::TriggerStayEvent() {
+    if (onContactStay.IsSet()) onContactStay.Invoke();
+}
+
+void ContactTriggerEvent::TriggerExitEvent() {
+    if (onContactExit.IsSet()) onContactExit.Invoke();
+}
+
+void ContactTriggerEvent::ResetCooldown() {
+    lastEnterTime = kNever;
+    lastStayEventTime = kNever;
+}

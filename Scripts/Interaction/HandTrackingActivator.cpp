@@ -1,0 +1,41 @@
+#include "Interaction/HandTrackingActivator.h"
+
+#include <array>
+
+using namespace platform;
+
+std::span<const SettingInfo> HandTrackingActivator::EditorSettings() {
+    static constexpr std::array<SettingInfo, 4> kSettings{{
+        {"ovrHand", "", "", std::nullopt},
+        {"virtualHandRoot", "", "", std::nullopt},
+        {"renderers", "", "", std::nullopt},
+        {"colliders", "", "", std::nullopt},
+    }};
+    return kSettings;
+}
+
+void HandTrackingActivator::OnUpdate() {
+    if (!ovrHand) return;
+    const bool tracked = ovrHand->IsTracked();
+    if (tracked != wasTracked) {
+        SetHandActive(tracked);
+        wasTracked = tracked;
+    }
+}
+
+void HandTrackingActivator::SetHandActive(bool active) {
+    for (const Ref<Renderer>& r : renderers)
+        if (Renderer* renderer = r.Get()) renderer->SetEnabled(active);
+    for (const Ref<Collider>& c : colliders)
+        if (Collider* collider = c.Get()) collider->SetEnabled(active);
+}
+
+void HandTrackingActivator::AutoCollectComponents() {
+    if (!virtualHandRoot) return;
+    renderers.clear();
+    for (Renderer* r : virtualHandRoot->GetComponentsInChildren<Renderer>(true))
+        renderers.emplace_back(r);
+    colliders.clear();
+    for (Collider* c : virtualHandRoot->GetComponentsInChildren<Collider>(true))
+        colliders.emplace_back(c);
+}

@@ -1,0 +1,87 @@
+#include "Interaction/VirtualHand.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+using namespace platform;
+
+std::span<const SettingInfo> VirtualHand::EditorSettings() {
+    static constexpr std::array<SettingInfo, 8> kSettings{{
+        {"sourceOculusHand", "", "", std::nullopt},
+        {"OculusHand", "", "", std::nullopt},
+        {"rootSourceBone", "", "", std::nullopt},
+        {"rootBone", "", "", std::nullopt},
+        {"adjustRotate", "", "", std::nullopt},
+        {"OculusHandRB", "", "", std::nullopt},
+        {"skinnedMeshRenderers", "", "", std::nullopt},
+        {"isSetBoans", "", "", std::nullopt},
+    }};
+    return kSettings;
+}
+
+void VirtualHand::OnStart() {
+    _sourceBonesByName.clear();
+    _bonesByName.clear();
+    GetBones(rootSourceBone, _sourceBonesByName);
+    GetBones(rootBone, _bonesByName);
+    SetSkinnedMeshRenderersUpdateWhenOffscreen();
+}
+
+// Depth-first pre-order over the descendants of root, kept on an explicit stack so that a deep
+// hierarchy cannot exhaust the call stack.
+void VirtualHand::GetBones(const Ref<Transform>& root, BoneMap& boneDict) {
+    const Transform* top = root.Get();
+    if (!top) return;
+    // (parent, index of the next child to visit)
+    std::vector<std::pair<const Transform*, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        auto& [parent, next] = stack.back();
+        if (next >= parent->ChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        Transform* child = parent->GetChild(next++);
+        const std::string& name = child->GetSceneObject().Name();
+        const std::string_view n = name;
+        const bool prefixed = n.starts_with("b_") || n.starts_with("XRHand_");
+        if (prefixed && n.find("Metacarpal") == std::string_view::npos && !boneDict.contains(name))
+            boneDict.emplace(name, Ref<Transform>(child));
+        if (child->ChildCount() > 0) stack.emplace_back(child, 0);
+    }
+}
+
+void VirtualHand::SetSkinnedMeshRenderersUpdateWhenOffscreen() {
+    for (const Ref<SkinnedMesh>& mesh : skinnedMeshRenderers) {
+        if (SkinnedMesh* m = mesh.Get()) {
+            m->updateWhenOffscreen = true;
+            m->forceRenderingOff = false;
+        }
+    }
+}
+
+void VirtualHand::OnUpdate() {
+    if (!sourceOculusHand || !OculusHand) return;
+    OculusHand->SetLocalScale(sourceOculusHand->LocalScale());
+    if (isSetBoans) SetBones();
+}
+
+void VirtualHand::SetBones() {
+    for (const auto& [name, source] : _sourceBonesByName) {
+        auto it = _bonesByName.find(name);
+        if (it == _bonesByName.end()) continue;
+        const Transform* from = source.Get();
+        Transform* to = it->second.Get();
+        if (from && to) to->SetLocalRotation(from->LocalRotation());
+    }
+}
+
+void VirtualHand::OnPhysicsStep() {
+    SetHand();
+}
+
+void VirtualHand::SetHand() {
+    if (!sourceOculusHand || !OculusHandRB) return;
+    const Quaternion target = sourceOculusHand->Rotation() * Quaternion::Euler(adjustRotate);
+    OculusHandRB->MoveRotation(target);
+}
