@@ -16,6 +16,11 @@ constexpr float kDegToRad = 0.017453292f;
 static_assert(kDegToRad == platform::Deg2Rad);
 constexpr float kRadToDeg = 57.29578f;
 
+// The smaller of two floats, and b when a is NaN (as std::fmin gives for a NaN first), inline.
+inline float Min(float a, float b) {
+    return a < b ? a : b;
+}
+
 // A saccade offset at or below this squared length (degrees squared, about 0.03 degrees) adds
 // no rotation.
 constexpr float kSaccadeThresholdSq = 0.001f;
@@ -110,7 +115,8 @@ void EyeGazeController::OnLateUpdate() {
         wanted = initialLocalRotation;
         if (s.SqrMagnitude() > kSaccadeThresholdSq) wanted = wanted * SaccadeRotation(s);
     } else {
-        if (!gazeTarget) return;
+        const Transform* target = gazeTarget.Get();
+        if (!target) return;
         bool delayPhase = false;
         if (creepyStartEnabled && !creepyComplete) {
             creepyElapsed += dt;
@@ -118,7 +124,7 @@ void EyeGazeController::OnLateUpdate() {
                 delayPhase = true;
                 Vector3 d = creepyStartDirection.Normalized();
                 if (const Transform* parent = bone->Parent()) d = parent->TransformDirection(d);
-                wanted = ComputeRotationToward(d, {0, 0});
+                wanted = ComputeRotationToward(*bone, d, {0, 0});
             } else {
                 const float r = (creepyElapsed - creepyStartDelay) * kRampRate;
                 speed =
@@ -128,36 +134,60 @@ void EyeGazeController::OnLateUpdate() {
         }
         // The gaze rotation has no side effects, so the delay phase, which does not use it,
         // skips it.
-        if (!delayPhase) wanted = ComputeGazeRotation(s);
+        if (!delayPhase) wanted = ComputeGazeRotation(*bone, *target, s);
     }
 
     const float a = Angle(currentRotation, wanted);
     Quaternion next = wanted;
-    if (a != 0.0f)
-        next = Quaternion::SlerpUnclamped(currentRotation, wanted, std::fmin(1.0f, speed * dt / a));
+    if (a != 0.0f) {
+        // At t = 1 the interpolation ends on the wanted rotation itself: taken as it is.
+        const float t = Min(speed * dt / a, 1.0f);
+        if (t != 1.0f) next = Quaternion::SlerpUnclamped(currentRotation, wanted, t);
+    }
     currentRotation = next;
     bone->SetLocalRotation(currentRotation);
 }
 
 // ---- gaze ------------------------------------------------------------------------------------
 
-Quaternion EyeGazeController::ComputeGazeRotation(Vector2 saccadeOff) const {
-    const Vector3 v = gazeTarget->Position() - eyeBone->Position();
-    const float len = v.Magnitude();
-    const Vector3 direction = len > platform::kNormalizeEpsilon ? v / len : Vector3::Zero();
-    return ComputeRotationToward(direction, saccadeOff);
+Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone, const Transform& target,
+                                                  Vector2 saccadeOff) const {
+    const Vector3 v = target.Position() - bone.Position();
+    // The direction is v / |v|, or zero within 0.00001 of the bone; the look rotation does not
+    // depend on the length, so v itself stands for v / |v|.
+    constexpr float e = platform::kNormalizeEpsilon;
+    const Vector3 direction = v.SqrMagnitude() > e * e ? v : Vector3::Zero();
+    return ComputeRotationToward(bone, direction, saccadeOff);
 }
 
-Quaternion EyeGazeController::ComputeRotationToward(Vector3 worldDirection,
+Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone, Vector3 worldDirection,
                                                     Vector2 saccadeOff) const {
     Vector3 d = worldDirection;
-    if (const Transform* parent = eyeBone->Parent()) d = parent->InverseTransformDirection(d);
-    Quaternion r = Quaternion::LookRotation(d, Vector3::Up()) * ForwardOffsetRotation();
+    // Into the parent's axes: the conjugate is the inverse of the unit rotation, and the look
+    // rotation below does not depend on the length of d.
+    if (const Transform* parent = bone.Parent()) d = parent->Rotation().Conjugate() * d;
+    Quaternion r = LookAlong(d);
+    // Without an offset its inverse is the identity, a product that changes nothing.
+    if (!(forwardAxisOffset == Vector3::Zero())) r = r * ForwardOffsetRotation();
     if (saccadeOff.SqrMagnitude() > kSaccadeThresholdSq) r = r * SaccadeRotation(saccadeOff);
     return ClampRotation(r);
 }
 
 Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
+    const Cone& cone = ConeOf();
+    // The angle falls as |w| rises. Clear of the cone's edge by far more than any rounding, the
+    // test needs no angle; and beyond the edge the rotation on the same arc at exactly maxAngle
+    // is the one about rot's axis by maxAngle, on the shorter arc from the identity.
+    const float w = std::fabs(rot.w);
+    if (w >= cone.inside) return rot;
+    if (w <= cone.outside) {
+        const float v2 = rot.x * rot.x + rot.y * rot.y + rot.z * rot.z;
+        if (v2 > 0.0f) {
+            const float k = cone.sinHalf / std::sqrt(v2);
+            const float ks = rot.w < 0.0f ? -k : k;
+            return {rot.x * ks, rot.y * ks, rot.z * ks, cone.cosHalf};
+        }
+    }
     const float a = Angle(Quaternion::Identity(), rot);
     if (a > maxAngle) {
         // For a == 0 only a negative limit gets here; t = 0 then gives the identity, as any
@@ -168,17 +198,64 @@ Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
     return rot;
 }
 
+const EyeGazeController::Cone& EyeGazeController::ConeOf() const {
+    if (!(maxAngle == cone_.maxAngle)) {
+        cone_ = Cone{};
+        cone_.maxAngle = maxAngle;
+        // The margin, 1e-4 on |w|, is some hundred times the error of the float cosine and arc
+        // cosine here. Limits of 0 or less and of a full turn or more always take the exact test.
+        if (maxAngle > 0.0f && maxAngle < 360.0f) {
+            const float half = maxAngle * 0.5f * kDegToRad;
+            const float c = std::cos(half);
+            cone_.inside = c + 1e-4f;
+            cone_.outside = c - 1e-4f;
+            cone_.cosHalf = c;
+            cone_.sinHalf = std::sin(half);
+        }
+    }
+    return cone_;
+}
+
+Quaternion EyeGazeController::LookAlong(Vector3 f) {
+    // A yaw about Y followed by a pitch about X, each from its half-angle tangent:
+    //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
+    //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
+    // taking for the yaw the form without cancellation, so all of it is square roots and one
+    // division, and any length of f gives the same rotation.
+    const float h2 = f.x * f.x + f.z * f.z;
+    const float n2 = h2 + f.y * f.y;
+    // Along the up axis (and for the zero vector) the yaw is undefined: the platform's choice.
+    if (!(h2 > 1e-12f * n2)) return Quaternion::LookRotation(f, Vector3::Up());
+    const float h = std::sqrt(h2);
+    const float n = std::sqrt(n2);
+    float a, b;  // cos and sin of the half yaw, up to one common factor
+    if (f.z >= 0.0f) {
+        a = h + f.z;
+        b = f.x;
+    } else {
+        a = std::fabs(f.x);
+        b = f.x < 0.0f ? f.z - h : h - f.z;
+    }
+    const float p = n + h;  // cos of the half pitch, up to a factor; -fy the sin
+    const float k = 1.0f / std::sqrt((a * a + b * b) * (p * p + f.y * f.y));
+    return {-a * f.y * k, b * p * k, b * f.y * k, a * p * k};
+}
+
 float EyeGazeController::Angle(Quaternion a, Quaternion b) {
-    const float m = std::fmin(std::fabs(Quaternion::Dot(a, b)), 1.0f);
+    const float m = Min(std::fabs(Quaternion::Dot(a, b)), 1.0f);
     return m > 0.999999f ? 0.0f : 2.0f * std::acos(m) * kRadToDeg;
 }
 
-Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) {
+Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) const {
+    // Between jumps the offset stands still for many frames: the rotation is kept for it.
+    if (offset == cachedSaccadeKey) return cachedSaccadeRotation;
     // Euler(x, y, 0): the Z factor is the identity, which leaves the product unchanged.
     const float hx = offset.x * kDegToRad * 0.5f, hy = offset.y * kDegToRad * 0.5f;
     const Quaternion qx(std::sin(hx), 0, 0, std::cos(hx));
     const Quaternion qy(0, std::sin(hy), 0, std::cos(hy));
-    return qy * qx;
+    cachedSaccadeKey = offset;
+    cachedSaccadeRotation = qy * qx;
+    return cachedSaccadeRotation;
 }
 
 Quaternion EyeGazeController::ForwardOffsetRotation() const {

@@ -15,7 +15,8 @@
 // held for a moment, then back to the centre) as a (pitch, yaw) offset in degrees.
 //
 // From start-up on the component owns the bone's local rotation and never reads it again. It
-// logs nothing; missing references make a frame do less (see OnLateUpdate).
+// logs nothing. A missing bone makes a frame do nothing at all; a missing target in gaze mode
+// leaves the bone where it is while the saccades go on.
 
 #include <span>
 
@@ -70,8 +71,12 @@ class EyeGazeController : public platform::Behaviour {
     void OnLateUpdate() override;
 
   private:
-    platform::Quaternion ComputeGazeRotation(platform::Vector2 saccadeOff) const;
-    platform::Quaternion ComputeRotationToward(platform::Vector3 worldDirection,
+    // The bone and the target are passed in already resolved: the late update has tested them.
+    platform::Quaternion ComputeGazeRotation(const platform::Transform& bone,
+                                             const platform::Transform& target,
+                                             platform::Vector2 saccadeOff) const;
+    platform::Quaternion ComputeRotationToward(const platform::Transform& bone,
+                                               platform::Vector3 worldDirection,
                                                platform::Vector2 saccadeOff) const;
     platform::Quaternion ClampRotation(platform::Quaternion rot) const;
 
@@ -83,9 +88,22 @@ class EyeGazeController : public platform::Behaviour {
     // Angle between two rotations, degrees, as this component measures it: no normalisation,
     // 0 within a dot product of 1e-6 of a full match.
     static float Angle(platform::Quaternion a, platform::Quaternion b);
+    // Look rotation with the up axis (0, 1, 0): +Z along f, +Y as near to up as it can be. The
+    // same rotation as the platform's, built with fewer dependent square roots and divisions;
+    // directions along the up axis and the zero vector are left to the platform.
+    static platform::Quaternion LookAlong(platform::Vector3 f);
     // Rotation of the saccade offset: pitch about X, then yaw about Y, in the bone's axes.
-    static platform::Quaternion SaccadeRotation(platform::Vector2 offset);
-    // Euler(forwardAxisOffset), recomputed only when the setting changes.
+    platform::Quaternion SaccadeRotation(platform::Vector2 offset) const;
+    // The cone of maxAngle in terms of |w|: at or above `inside` a rotation is inside it for
+    // certain, at or below `outside` beyond it; recomputed only when the setting changes.
+    struct Cone {
+        float maxAngle = NAN;
+        float inside = 2.0f;    // never reached: always the exact test
+        float outside = -1.0f;  // never reached
+        float cosHalf = 1.0f, sinHalf = 0.0f;
+    };
+    const Cone& ConeOf() const;
+    // inverse(Euler(forwardAxisOffset)), recomputed only when the setting changes.
     platform::Quaternion ForwardOffsetRotation() const;
 
     platform::Quaternion currentRotation;
@@ -100,7 +118,11 @@ class EyeGazeController : public platform::Behaviour {
     float creepyElapsed = 0.0f;  // seconds
     bool creepyComplete = false;
 
-    // Cache of Euler(forwardAxisOffset); the key starts as NaN so the first use computes it.
+    // Values derived from a setting or from the saccade offset, kept while that stays the same;
+    // the keys start as NaN so that the first use computes them.
     mutable platform::Vector3 cachedOffsetEuler{NAN, NAN, NAN};
     mutable platform::Quaternion cachedOffsetInverse;
+    mutable platform::Vector2 cachedSaccadeKey{NAN, NAN};
+    mutable platform::Quaternion cachedSaccadeRotation;
+    mutable Cone cone_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "EyeGazeController.h"
 #include "GazeOracle.h"
@@ -101,6 +103,105 @@ TEST_F(EyeGazeControllerTest, WantedRotationLooksCorrectsAndStaysInTheCone) {
         world.Destroy(&head->GetSceneObject());
         world.Destroy(&target->GetSceneObject());
         if (!c.parented) world.Destroy(&eye->GetSceneObject());
+        world.Step(kDt72);
+    }
+}
+
+// One eye follows a target that jumps each frame to a new direction, near and far, including
+// the axes and the back; the bone shows the independent look rotation each frame.
+TEST_F(EyeGazeControllerTest, LookRotationMatchesTheOracleInEveryDirectionAndAtAnyDistance) {
+    const Quaternion parentRot = Quaternion::Euler(15, -60, 8);
+    MakeEye(
+        [](EyeGazeController& e) {
+            e.trackingSpeed = 1e7f;
+            e.maxAngle = 180;
+        },
+        Rig{parentRot, {}, true});
+    std::vector<Vector3> dirs = {{1, 0, 0},       {-1, 0, 0},        {0, 0, 1},          {0, 0, -1},
+                                 {-1e-4f, 0, -1}, {1e-4f, 0.3f, -1}, {0.2f, -0.9f, 0.1f}};
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < 300; ++i) dirs.push_back({u(gen), u(gen), u(gen)});
+    int i = 0;
+    for (Vector3 local : dirs) {
+        for (float distance : {1e-4f, 1.0f, 1000.0f}) {
+            // Directions are picked in the parent's axes, so the axes cases are the bone's own.
+            const Vector3 dir = parentRot * local.Normalized();
+            target->SetPosition(eye->Position() + dir * distance);
+            world.Step(kDt72);
+            // From the positions as stored: at 0.1 mm their float rounding is the larger error.
+            glm::dvec3 v = G(target->Position()) - G(eye->Position());
+            glm::dquat want = Wanted(v, G(parentRot), {0, 0, 0}, {0, 0}, 180);
+            ASSERT_TRUE(Same(G(eye->LocalRotation()), want, 2e-3))
+                << i << " at " << distance << ": " << AngleDeg(G(eye->LocalRotation()), want);
+        }
+        ++i;
+    }
+}
+
+// Rotations swept across the cone's edge in small steps: inside they are kept, beyond it they
+// stop at exactly the limit on their own arc.
+TEST_F(EyeGazeControllerTest, ConeEdgeIsExactOnBothSides) {
+    for (float limit : {60.0f, 10.0f, 170.0f}) {
+        SCOPED_TRACE(limit);
+        MakeEye([&](EyeGazeController& e) {
+            e.trackingSpeed = 1e7f;
+            e.maxAngle = limit;
+        });
+        for (float deg = limit - 1.0f; deg <= limit + 1.0f; deg += 0.01f) {
+            // A pure yaw, and below 90 degrees a pure pitch: their look rotations turn by deg.
+            const float sn = std::sin(deg * Deg2Rad), cs = std::cos(deg * Deg2Rad);
+            for (Vector3 dir : {Vector3{sn, 0, cs}, Vector3{0, sn, cs}}) {
+                if (dir.y != 0.0f && deg >= 90.0f) continue;
+                AimTarget(dir);
+                world.Step(kDt72);
+                glm::dquat want = Wanted(G(dir), {1, 0, 0, 0}, {0, 0, 0}, {0, 0}, limit);
+                ASSERT_TRUE(Same(G(eye->LocalRotation()), want, 1e-3)) << deg;
+                ASSERT_NEAR(AngleFromIdentity(), std::min(deg, limit), 2e-3) << deg;
+            }
+        }
+        world.Destroy(&head->GetSceneObject());
+        world.Destroy(&target->GetSceneObject());
+        world.Step(kDt72);
+    }
+    // A limit of a full turn or more never clamps.
+    for (float limit : {359.0f, 360.0f, 1000.0f}) {
+        MakeEye([&](EyeGazeController& e) {
+            e.trackingSpeed = 1e7f;
+            e.maxAngle = limit;
+        });
+        AimTarget(Vector3{0.05f, 0, -1}.Normalized());
+        world.Step(kDt72);
+        EXPECT_GT(AngleFromIdentity(), 177.0) << limit;
+        world.Destroy(&head->GetSceneObject());
+        world.Destroy(&target->GetSceneObject());
+        world.Step(kDt72);
+    }
+}
+
+// The target at the bone: the zero direction gives the identity look rotation, so the bone
+// turns to the inverse of the forward-axis offset, inside the cone.
+TEST_F(EyeGazeControllerTest, TargetAtTheBoneLooksAlongTheParentsAxes) {
+    struct Case {
+        Vector3 offset;
+        float maxAngle;
+    } cases[] = {{{0, 0, 0}, 60}, {{0, 30, 0}, 60}, {{0, 90, 0}, 60}};
+    for (const Case& c : cases) {
+        MakeEye(
+            [&](EyeGazeController& e) {
+                e.trackingSpeed = 1e7f;
+                e.forwardAxisOffset = c.offset;
+                e.maxAngle = c.maxAngle;
+            },
+            Rig{Quaternion::Euler(0, 40, 0), Quaternion::Euler(0, 20, 0), true});
+        target->SetPosition(eye->Position() + Vector3{0, 0, 5e-6f});
+        world.Step(kDt72);
+        glm::dquat want = glm::inverse(Euler(c.offset.x, c.offset.y, c.offset.z));
+        double a = AngleDeg(glm::dquat(1, 0, 0, 0), want);
+        if (a > c.maxAngle) want = glm::slerp(glm::dquat(1, 0, 0, 0), want, c.maxAngle / a);
+        EXPECT_TRUE(Same(G(eye->LocalRotation()), want, 1e-3)) << c.offset.y;
+        world.Destroy(&head->GetSceneObject());
+        world.Destroy(&target->GetSceneObject());
         world.Step(kDt72);
     }
 }
@@ -214,6 +315,21 @@ TEST_F(EyeGazeControllerTest, ReplayCreepyStartTurnsAwayAndRepeatsTheSequence) {
     EXPECT_NEAR(AngleFromIdentity(), 60.0 - 15.0 / 64, 2e-3);
     StepFrames(128, kDt64);
     EXPECT_TRUE(c.IsCreepyComplete());
+}
+
+TEST_F(EyeGazeControllerTest, CreepyDirectionIsMeantInTheParentsAxes) {
+    MakeEye(
+        [](EyeGazeController& e) {
+            e.creepyStartEnabled = true;
+            e.creepyStartDirection = {2, 0, 0};  // the parent's right, any length
+            e.trackingSpeed = 1e7f;
+            e.maxAngle = 180;
+        },
+        Rig{Quaternion::Euler(0, 90, 0), {}, true});
+    world.Step(kDt64);
+    const Vector3 local = eye->LocalRotation() * Vector3::Forward();
+    EXPECT_NEAR(local.x, 1.0f, 1e-5);
+    EXPECT_NEAR(eye->Forward().z, -1.0f, 1e-5);  // the parent's right, seen in world axes
 }
 
 TEST_F(EyeGazeControllerTest, CreepyClockRunsOnlyInGazeModeWithATarget) {
