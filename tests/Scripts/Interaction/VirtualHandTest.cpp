@@ -103,23 +103,39 @@ TEST_F(VirtualHandTest, MapsBonesByPrefixSkippingMetacarpalsFirstNameWinning) {
 }
 
 TEST_F(VirtualHandTest, MirrorsABuiltSkeletonEveryFrameWithTheRootScale) {
-    SceneObject& src = world.CreateObject("TrackedSkeleton", &sourceHand.GetTransform());
-    SceneObject& dst = world.CreateObject("ModelSkeleton", &modelHand.GetTransform());
-    HandSkeleton& tracked = HandSkeleton::Build(src, HandSide::Right, BoneNaming::XRHand);
-    HandSkeleton& rig = HandSkeleton::Build(dst, HandSide::Right, BoneNaming::XRHand);
-    AddVirtualHand([&](VirtualHand& v) {
-        v.rootSourceBone = tracked.rootBone;
-        v.rootBone = rig.rootBone;
-    });
-    tracked.FindBone("XRHand_IndexMetacarpal")->SetLocalRotation(Bend(12.0f));
-    for (float curl : {30.0f, 60.0f}) {
-        tracked.Curl(curl);
-        sourceHand.GetTransform().SetLocalScale({0.9f, 0.9f, 0.9f});
-        world.Step(0.02f);
-        EXPECT_EQ(rig.FindBone("XRHand_IndexDistal")->LocalRotation(), Bend(curl));
-        EXPECT_EQ(rig.FindBone("XRHand_LittleTip")->LocalRotation(), Bend(curl));
-        EXPECT_EQ(rig.FindBone("XRHand_IndexMetacarpal")->LocalRotation(), Quaternion::Identity());
-        EXPECT_EQ(modelHand.GetTransform().LocalScale(), Vector3(0.9f, 0.9f, 0.9f));
+    struct Case {
+        BoneNaming naming;
+        const char* joint;       // a finger joint: always mirrored
+        const char* metacarpal;  // mirrored only when its name lacks "Metacarpal"
+        bool metacarpalMirrored;
+    };
+    const Case cases[] = {
+        {BoneNaming::XRHand, "XRHand_IndexDistal", "XRHand_IndexMetacarpal", false},
+        {BoneNaming::Bone, "b_r_index3", "b_r_index_metacarpal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joint);
+        World w(kSeed);
+        SceneObject& src = w.CreateObject("TrackedHand");
+        SceneObject& dst = w.CreateObject("ModelHand");
+        HandSkeleton& tracked = HandSkeleton::Build(src, HandSide::Right, c.naming);
+        HandSkeleton& rig = HandSkeleton::Build(dst, HandSide::Right, c.naming);
+        w.CreateObject("VirtualHand").AddComponent<VirtualHand>([&](VirtualHand& v) {
+            v.sourceOculusHand = &src.GetTransform();
+            v.OculusHand = &dst.GetTransform();
+            v.rootSourceBone = tracked.rootBone;
+            v.rootBone = rig.rootBone;
+        });
+        tracked.FindBone(c.metacarpal)->SetLocalRotation(Bend(12.0f));
+        for (float curl : {30.0f, 60.0f}) {
+            tracked.Curl(curl);
+            src.GetTransform().SetLocalScale({0.9f, 0.9f, 0.9f});
+            w.Step(0.02f);
+            EXPECT_EQ(rig.FindBone(c.joint)->LocalRotation(), Bend(curl));
+            EXPECT_EQ(rig.FindBone(c.metacarpal)->LocalRotation(),
+                      c.metacarpalMirrored ? Bend(12.0f) : Quaternion::Identity());
+            EXPECT_EQ(dst.GetTransform().LocalScale(), Vector3(0.9f, 0.9f, 0.9f));
+        }
     }
 }
 
