@@ -271,7 +271,9 @@ std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_
         canvasH > platform::Texture2D::kMaxDimension || canvasPixels > kMaxCanvasPixels)
         return frames;
 
-    std::vector<Color32> canvas(canvasPixels);  // row 0 the top row; starts transparent black
+    // Row 0 the top row; every pixel starts transparent black. Made with the first frame, so a
+    // file without one costs no canvas.
+    std::vector<Color32> canvas;
     std::vector<Color32> savedCanvas;
     std::size_t framePixels = 0;
 
@@ -338,6 +340,7 @@ std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_
         if (frames.size() >= kMaxFrames || framePixels + canvasPixels > kMaxTotalFramePixels)
             return frames;
 
+        if (canvas.empty()) canvas.resize(canvasPixels);
         if (disposal == 3) savedCanvas = canvas;
         if (pos >= size) return frames;  // cut off before the minimum code size
         const int minCodeSize = data[pos++];
