@@ -150,8 +150,9 @@ void EyeGazeController::OnLateUpdate() {
 
 // ---- gaze ------------------------------------------------------------------------------------
 
-Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone, const Transform& target,
-                                                  Vector2 saccadeOff) const {
+inline Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone,
+                                                         const Transform& target,
+                                                         Vector2 saccadeOff) const {
     const Vector3 v = target.Position() - bone.Position();
     // The direction is v / |v|, or zero within 0.00001 of the bone; the look rotation does not
     // depend on the length, so v itself stands for v / |v|.
@@ -160,8 +161,9 @@ Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone, const T
     return ComputeRotationToward(bone, direction, saccadeOff);
 }
 
-Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone, Vector3 worldDirection,
-                                                    Vector2 saccadeOff) const {
+inline Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone,
+                                                           Vector3 worldDirection,
+                                                           Vector2 saccadeOff) const {
     Vector3 d = worldDirection;
     // Into the parent's axes: the conjugate is the inverse of the unit rotation, and the look
     // rotation below does not depend on the length of d.
@@ -173,7 +175,7 @@ Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone, Vecto
     return ClampRotation(r);
 }
 
-Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
+inline Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
     const Cone& cone = ConeOf();
     // The angle falls as |w| rises. Clear of the cone's edge by far more than any rounding, the
     // test needs no angle; and beyond the edge the rotation on the same arc at exactly maxAngle
@@ -198,7 +200,7 @@ Quaternion EyeGazeController::ClampRotation(Quaternion rot) const {
     return rot;
 }
 
-const EyeGazeController::Cone& EyeGazeController::ConeOf() const {
+inline const EyeGazeController::Cone& EyeGazeController::ConeOf() const {
     if (!(maxAngle == cone_.maxAngle)) {
         cone_ = Cone{};
         cone_.maxAngle = maxAngle;
@@ -216,7 +218,7 @@ const EyeGazeController::Cone& EyeGazeController::ConeOf() const {
     return cone_;
 }
 
-Quaternion EyeGazeController::LookAlong(Vector3 f) {
+inline Quaternion EyeGazeController::LookAlong(Vector3 f) {
     // A yaw about Y followed by a pitch about X, each from its half-angle tangent:
     //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
     //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
@@ -241,12 +243,12 @@ Quaternion EyeGazeController::LookAlong(Vector3 f) {
     return {-a * f.y * k, b * p * k, b * f.y * k, a * p * k};
 }
 
-float EyeGazeController::Angle(Quaternion a, Quaternion b) {
+inline float EyeGazeController::Angle(Quaternion a, Quaternion b) {
     const float m = Min(std::fabs(Quaternion::Dot(a, b)), 1.0f);
     return m > 0.999999f ? 0.0f : 2.0f * std::acos(m) * kRadToDeg;
 }
 
-Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) const {
+inline Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) const {
     // Between jumps the offset stands still for many frames: the rotation is kept for it.
     if (offset == cachedSaccadeKey) return cachedSaccadeRotation;
     // Euler(x, y, 0): the Z factor is the identity, which leaves the product unchanged.
@@ -258,7 +260,7 @@ Quaternion EyeGazeController::SaccadeRotation(Vector2 offset) const {
     return cachedSaccadeRotation;
 }
 
-Quaternion EyeGazeController::ForwardOffsetRotation() const {
+inline Quaternion EyeGazeController::ForwardOffsetRotation() const {
     const Vector3 e = forwardAxisOffset;
     if (!(e == cachedOffsetEuler)) {
         cachedOffsetEuler = e;
@@ -277,7 +279,7 @@ void EyeGazeController::ResetLargeTimer() {
     largeTimer = GetRandom().Range(largeSaccadeInterval.x, largeSaccadeInterval.y);
 }
 
-Vector2 EyeGazeController::UpdateSaccade() {
+inline Vector2 EyeGazeController::UpdateSaccade() {
     const float dt = FrameTime();
     platform::Random& rng = GetRandom();
 
