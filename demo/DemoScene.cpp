@@ -10,7 +10,15 @@
 #include "Chair.h"
 #include "CharacterWalkController.h"
 #include "EyeGazeController.h"
+#include "FingerGunShooter.h"
+#include "FloorGifPlayer.h"
 #include "HandEyeRevealer.h"
+#include "Interaction/AnimatorEventHandler.h"
+#include "Interaction/ClosestObjectFinder.h"
+#include "Interaction/ContactTriggerEvent.h"
+#include "Interaction/HandTrackingActivator.h"
+#include "Interaction/ObjectSpawner.h"
+#include "Interaction/VirtualHand.h"
 #include "MagicaColliderAutoAssigner.h"
 #include "MagicaColliderRegistry.h"
 #include "PassthroughHorrorEffect.h"
@@ -34,9 +42,11 @@
 #include "platform/services/Material.h"
 #include "platform/services/NavigationAgent.h"
 #include "platform/services/NavigationBox.h"
+#include "platform/services/RawByteAsset.h"
 #include "platform/services/Renderer.h"
 #include "platform/services/RigidBody.h"
 #include "platform/services/Shader.h"
+#include "platform/services/SkinnedMesh.h"
 
 using namespace platform;
 
@@ -229,12 +239,24 @@ void DemoScene::BuildEffects() {
             s.alternateMaterial = &alternate;
         });
 
+    // The floor GIF under the user, started when the effect completes.
+    Ref<RawByteAsset> gif = RawByteAsset::LoadFromFile(std::string(HR_ASSET_DIR) + "/haunt.gif");
+    SceneObject& gifObject = w.CreateObject("FloorGifPlayer");
+    auto& floorGif = gifObject.AddComponent<FloorGifPlayer>([&](FloorGifPlayer& p) {
+        p.gifData = gif;
+        p.playOnStart = false;
+        p.followPlayer = true;
+        p.quadSize = 1.2f;
+    });
+    handles_.floorGif = &floorGif;
+
     SceneObject& effectObject = w.CreateObject("HorrorEffect");
     auto& effect =
         effectObject.AddComponent<PassthroughHorrorEffect>([&](PassthroughHorrorEffect& e) {
             e.playOnStart = true;
             e.startDelay = 3.0f;
             e.onEdgePeak.AddListener(switcher, &RoomMeshMaterialSwitcher::SwitchShader);
+            e.onComplete.AddListener(floorGif, &FloorGifPlayer::Play);
             // As the room turns, every third wall eye rolls away and slowly finds the user again.
             Ref<WallEyeSpawner> spawner = handles_.spawners.front();
             e.onEdgePeak.AddListener([spawner] {
@@ -272,6 +294,7 @@ void DemoScene::BuildCharacter() {
         a.AddParameter("sit", AnimatorParameterType::Bool);
         a.AddParameter("Settle", AnimatorParameterType::Trigger);
         a.AddParameter("Rise", AnimatorParameterType::Trigger);
+        a.AddParameter("Startle", AnimatorParameterType::Trigger);
         a.AddState("Idle", 2.0f);
         a.AddState("Walk", 1.0f);
         a.AddState("SitDown", 1.5f, 0, false);
@@ -293,6 +316,7 @@ void DemoScene::BuildCharacter() {
         a.stoppingDistance = 0.1f;
     });
     auto& walker = character.AddComponent<CharacterWalkController>();
+    character.AddComponent<AnimatorEventHandler>();
     handles_.walker = &walker;
 
     // Sounds of its states, through one prioritised player.
@@ -372,8 +396,11 @@ void DemoScene::BuildCharacter() {
 
 void DemoScene::BuildInteraction() {
     World& w = *world_;
-    // Eyes placed around the right hand, revealed one by one.
-    SceneObject& ring = w.CreateObject("HandEyes", &handles_.rightHand->GetTransform());
+    SceneObject& hand = *handles_.rightHand;
+
+    // Eyes placed around the right hand, revealed one by one when the hand passes through a
+    // volume by the window; the character flinches at the same moment.
+    SceneObject& ring = w.CreateObject("HandEyes", &hand.GetTransform());
     for (int i = 0; i < 6; ++i) {
         SceneObject& e = w.CreateObject("HandEye" + std::to_string(i), &ring.GetTransform());
         float a = i * 60.0f * Deg2Rad;
@@ -381,10 +408,86 @@ void DemoScene::BuildInteraction() {
         e.GetTransform().SetLocalScale({0.02f, 0.02f, 0.02f});
     }
     auto& revealer = ring.AddComponent<HandEyeRevealer>([&](HandEyeRevealer& r) {
+        r.debugLog = true;
         for (int i = 0; i < ring.GetTransform().ChildCount(); ++i)
             r.eyeObjects.emplace_back(ring.GetTransform().GetChild(i));
     });
     handles_.handEyes = &revealer;
+    auto* flinch = handles_.character->GetComponent<AnimatorEventHandler>();
+    SceneObject& zone = w.CreateObject("RevealZone");
+    zone.GetTransform().SetPosition({-0.3f, 1.25f, 1.3f});
+    zone.AddComponent<BoxCollider>([](BoxCollider& c) {
+        c.isTrigger = true;
+        c.size = {0.6f, 0.6f, 0.6f};
+    });
+    zone.AddComponent<ContactTriggerEvent>([&](ContactTriggerEvent& t) {
+        t.targetTag = "PlayerHand";
+        t.cooldownTime = 5.0f;
+        t.onContactEnter.AddListener(revealer, &HandEyeRevealer::Reveal);
+        t.onContactEnter.AddListener(Ref<Object>(flinch), [](Object& o) {
+            static_cast<AnimatorEventHandler&>(o).FireTrigger("Startle");
+        });
+    });
+
+    // The virtual hand: a second hand model that mirrors the tracked hand's bones and is shown
+    // only while the hand is tracked.
+    SceneObject& model = w.CreateObject("VirtualHandModel");
+    auto& modelSkeleton = HandSkeleton::Build(model, HandSide::Right, BoneNaming::Bone);
+    auto& skin = model.AddComponent<SkinnedMesh>();
+    model.AddComponent<CapsuleCollider>([](CapsuleCollider& c) {
+        c.radius = 0.04f;
+        c.height = 0.18f;
+        c.direction = 2;
+    });
+    auto& body = model.AddComponent<RigidBody>();
+    auto* sourceSkeleton = hand.GetComponent<HandSkeleton>();
+    SceneObject& rig = w.CreateObject("VirtualHandRig");
+    rig.AddComponent<VirtualHand>([&](VirtualHand& v) {
+        v.sourceOculusHand = &hand.GetTransform();
+        v.OculusHand = &model.GetTransform();
+        v.rootSourceBone = sourceSkeleton->rootBone;
+        v.rootBone = modelSkeleton.rootBone;
+        v.OculusHandRB = &body;
+        v.skinnedMeshRenderers = {&skin};
+    });
+    auto& activator = rig.AddComponent<HandTrackingActivator>([&](HandTrackingActivator& a) {
+        a.ovrHand = hand.GetComponent<TrackedHand>();
+        a.virtualHandRoot = &model;
+    });
+    activator.AutoCollectComponents();  // the editor menu command, as the scene author ran it
+
+    // A lantern that appears in front of the user after a while.
+    SceneObject& lantern = w.CreateObject("Lantern");
+    lantern.GetTransform().SetPosition({0, 1.2f, -3.0f});
+    lantern.AddComponent<ClosestObjectFinder>();
+    handles_.lantern = &lantern;
+    handles_.virtualHand = &model;
+    w.CreateObject("LanternSpawner").AddComponent<ObjectSpawner>([&](ObjectSpawner& s) {
+        s.objectToSpawn = &lantern;
+        s.referenceObject = handles_.head;
+        s.spawnDistance = 1.2f;
+        s.spawnDelay = 4.0f;
+    });
+
+    // The finger gun on the index fingertip, fired by the debug key at 30, 30.5 and 31 s.
+    SceneObject& bullet = w.CreateTemplate("Bullet");
+    bullet.AddComponent<SphereCollider>([](SphereCollider& c) { c.radius = 0.01f; });
+    bullet.AddComponent<RigidBody>();
+    auto& gun = hand.AddComponent<FingerGunShooter>([&](FingerGunShooter& g) {
+        g.fingerTip = sourceSkeleton->FindBone("b_r_index_tip");
+        g.bulletPrefab = &bullet;
+        g.bulletLifetime = 3.0f;
+    });
+    handles_.gun = &gun;
+    Input* input = &w.GetInput();
+    int* fired = &bulletsFired_;
+    auto press = [input, fired] {
+        input->Press(KeyCode::P);
+        ++*fired;
+    };
+    w.CreateObject("GunScript").AddComponent<Director>([&](Director& d) {
+        d.cues = {{30.0f, press}, {30.5f, press}, {31.0f, press}};
+    });
 }
 
 void DemoScene::AddGazingEyes(int count) {
@@ -457,6 +560,30 @@ Summary DemoScene::Summarise() const {
     }
     s.effectCompleted = handles_.effect && handles_.effect->GetProgress() >= 1.0f;
     s.bulletsFired = bulletsFired_;
+    for (RigidBody* b : world_->FindObjectsOfType<RigidBody>())
+        if (b->GetSceneObject().Name() == "Bullet(Clone)") ++s.bulletsAlive;
+    if (auto r = handles_.handEyes.As<HandEyeRevealer>())
+        for (const auto& e : r->eyeObjects)
+            if (e && e->GetSceneObject().ActiveInHierarchy()) ++s.handEyesShown;
+    if (handles_.roomMaterial && handles_.roomMaterial->GetShader())
+        s.roomShader = handles_.roomMaterial->GetShader()->Name();
+    if (handles_.character) {
+        if (auto* look = handles_.character->GetComponent<LookTargetController>())
+            for (const auto& call : look->Calls())
+                if (call.mode == LookTargetController::Mode::LookDirectlyAt) ++s.lookAtUser;
+        if (auto* puppet = handles_.character->GetComponent<PhysicsPuppet>())
+            s.puppetSwitches = static_cast<int>(puppet->ModeChanges().size());
+    }
+    if (handles_.virtualHand)
+        if (auto* skin = handles_.virtualHand->GetComponent<SkinnedMesh>())
+            s.virtualHandShown = skin->IsEnabled();
+    if (handles_.lantern && handles_.head)
+        s.lanternDistance = Vector3::Distance(handles_.lantern->GetTransform().Position(),
+                                              handles_.head->GetTransform().Position());
+    if (auto gif = handles_.floorGif.As<FloorGifPlayer>()) {
+        Transform* quad = gif->GetTransform().Find("FloorGif");
+        s.gifPlaying = quad && quad->GetSceneObject().ActiveInHierarchy();
+    }
     s.frames = world_->FrameCount();
     s.meanFrameMicroseconds = s.frames ? frameSeconds_ * 1e6 / static_cast<double>(s.frames) : 0.0;
     return s;

@@ -44,6 +44,12 @@ struct Summary {
     bool characterSitting = false;
     bool effectCompleted = false;
     bool gifPlaying = false;
+    int handEyesShown = 0;   // eyes around the hand that are active
+    std::string roomShader;  // the room material's shader at the end
+    int lookAtUser = 0;      // times the character's head was sent to look at the user
+    int puppetSwitches = 0;  // mode changes of the character's ragdoll
+    bool virtualHandShown = false;
+    float lanternDistance = 0;  // metres from the user's head to the lantern
     int bulletsFired = 0;
     int bulletsAlive = 0;
     std::uint64_t frames = 0;
@@ -74,6 +80,7 @@ class DemoScene {
         platform::Ref<platform::SceneObject> head;
         platform::Ref<platform::SceneObject> character;
         platform::Ref<platform::SceneObject> lantern;
+        platform::Ref<platform::SceneObject> virtualHand;
         platform::Ref<platform::SceneObject> rightHand;
         platform::Ref<platform::Component> floorGif;
         platform::Ref<platform::Component> walker;

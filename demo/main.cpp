@@ -60,12 +60,18 @@ int main(int argc, char** argv) {
     std::printf("\n== summary (seed %lu, %.1f s of game time)\n", seed, seconds);
     std::printf("eyes on the walls:   %d (closest rims %.2f m apart)\n", s.wallEyes,
                 s.closestEyeGap);
-    std::printf("horror effect:       %s\n", s.effectCompleted ? "completed" : "not completed");
+    std::printf("eyes around the hand: %d shown\n", s.handEyesShown);
+    std::printf("horror effect:       %s, room material now \"%s\"\n",
+                s.effectCompleted ? "completed" : "not completed", s.roomShader.c_str());
     std::printf("floor GIF:           %s\n", s.gifPlaying ? "playing" : "not playing");
     std::printf("sounds played:       %d\n", s.soundsPlayed);
     std::printf("character ended at:  (%.2f, %.2f, %.2f), %s\n", s.characterPosition.x,
                 s.characterPosition.y, s.characterPosition.z,
                 s.characterSitting ? "seated" : "standing");
+    std::printf("character:           looked at the user %d times, ragdoll switched %d times\n",
+                s.lookAtUser, s.puppetSwitches);
+    std::printf("virtual hand:        %s; lantern %.2f m from the user\n",
+                s.virtualHandShown ? "shown" : "hidden", s.lanternDistance);
     std::printf("bullets:             %d fired, %d still flying\n", s.bulletsFired, s.bulletsAlive);
     std::printf("frames run:          %llu, mean frame cost %.1f us\n",
                 static_cast<unsigned long long>(s.frames), s.meanFrameMicroseconds);

@@ -64,6 +64,40 @@ TEST_F(DemoSceneTest, TellsTheWholeStory) {
     auto* puppet = o.character->GetComponent<PhysicsPuppet>();
     ASSERT_EQ(puppet->ModeChanges().size(), 2u);
     EXPECT_EQ(puppet->Mode(), PuppetMode::Active);
+
+    // The hand passed through the reveal volume once, about 10 s in; all its eyes are out.
+    std::size_t reveals = 0;
+    for (const auto& t : log.Texts()) reveals += t.rfind("[HandEyeRevealer] 出現開始", 0) == 0;
+    EXPECT_EQ(reveals, 1u);
+    EXPECT_NEAR(FirstTime("[HandEyeRevealer] 出現開始"), 9.7, 0.5);
+    EXPECT_EQ(s.handEyesShown, 6);
+
+    // The GIF was decoded at start-up and plays under the user since the effect completed.
+    EXPECT_GE(FirstTime("[FloorGifPlayer] デコード完了"), 0.0);
+    EXPECT_TRUE(s.gifPlaying);
+
+    // The lantern stands in front of the user, the virtual hand is shown again after the
+    // tracking drop-out, and the three bullets are gone after their lifetime.
+    EXPECT_EQ(s.bulletsFired, 3);
+    EXPECT_EQ(s.bulletsAlive, 0);
+    EXPECT_TRUE(s.virtualHandShown);
+}
+
+TEST_F(DemoSceneTest, LanternMovesInFrontOfTheUserAndTheHandHidesWhileLost) {
+    const auto& o = scene.Objects();
+    scene.Run(4.1f);  // the lantern is moved 4 s after start-up
+    Vector3 head = o.head->GetTransform().Position(),
+            lantern = o.lantern->GetTransform().Position();
+    Vector3 ahead = o.head->GetTransform().Forward();
+    EXPECT_NEAR(Vector3::Distance({head.x, 0, head.z}, {lantern.x, 0, lantern.z}), 1.2f, 0.05f);
+    EXPECT_GT(Vector3::Dot(lantern - head, ahead), 1.0f);
+    EXPECT_FLOAT_EQ(lantern.y, 1.2f);  // keeps its own height
+    scene.Run(21.0f);                  // tracking is lost from 20 s to 23 s
+    EXPECT_FALSE(scene.Summarise().virtualHandShown);
+    scene.Run(30.6f);  // two shots fired at 30 s and 30.5 s
+    demo::Summary s = scene.Summarise();
+    EXPECT_TRUE(s.virtualHandShown);
+    EXPECT_EQ(s.bulletsAlive, 2);
 }
 
 TEST(DemoSceneRuns, SameSeedSameRun) {
