@@ -1,6 +1,7 @@
 #include "platform/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 
@@ -50,8 +51,10 @@ void RoutineScheduler::Clear() {
 void RoutineScheduler::SuspendForSeconds(std::uint64_t id, float seconds) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
-    Wait w{world_.GameTimeAsDouble() + static_cast<double>(seconds), nextSeq_++, id,
-           world_.FrameCount()};
+    // A wait of NaN seconds would never come due and, on top of the heap, would hold back every
+    // later timed wait: it counts as a wait of 0, which lasts one frame.
+    const double s = std::isnan(seconds) ? 0.0 : static_cast<double>(seconds);
+    Wait w{world_.GameTimeAsDouble() + s, nextSeq_++, id, world_.FrameCount()};
     it->second.waitSeq = w.seq;
     timedWaits_.push(w);
 }
