@@ -383,4 +383,22 @@ TEST(HandEyeRevealerCurve, EaseOutBackMatchesItsFormulaAndClampsItsInput) {
     EXPECT_EQ(HandEyeRevealer::EaseOutBack(1.0f), 1.0f);
 }
 
+// Settings that make no sense still never crash nor stall: a duration that is not a number
+// ends its wait in the next frame, and other reveals keep their timing.
+TEST_F(HandEyeRevealerTest, NonsenseDurationsNeitherCrashNorStallOtherReveals) {
+    HandEyeRevealer& odd = MakeHand(3, [](HandEyeRevealer& x) {
+        x.scaleAnimDuration = std::nanf("");
+        x.totalRevealDuration = std::nanf("");
+    });
+    std::vector<Transform*> oddEyes = eyes;
+    HandEyeRevealer& normal = MakeHand(2, [](HandEyeRevealer& x) { x.scaleAnimDuration = 0.5f; });
+    world.Step(kDt);
+    odd.Reveal();
+    normal.Reveal();
+    StepFrames(4 * 64, kDt);
+    EXPECT_EQ(CountOf("[HandEyeRevealer] 出現演出完了"), 2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(oddEyes[k]->LocalScale(), Noted(k));
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(Scale(k), Noted(k));
+}
+
 }  // namespace
