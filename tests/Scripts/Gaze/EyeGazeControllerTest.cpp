@@ -574,3 +574,50 @@ TEST_F(EyeGazeControllerTest, EditorTextsAndDefaultsAreTheSystemsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings that make no sense are used as they are; the eye may point anywhere, but the frames
+// run without a crash or undefined behaviour.
+TEST_F(EyeGazeControllerTest, NonsenseSettingsNeverCrash) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::function<void(EyeGazeController&)> cases[] = {
+        [&](EyeGazeController& e) { e.trackingSpeed = nan; },
+        [&](EyeGazeController& e) { e.trackingSpeed = inf; },
+        [&](EyeGazeController& e) { e.trackingSpeed = -200; },
+        [&](EyeGazeController& e) { e.maxAngle = nan; },
+        [&](EyeGazeController& e) {
+            e.forwardAxisOffset = {1e30f, -inf, nan};
+        },
+        [&](EyeGazeController& e) {
+            e.microSaccadeInterval = {-1, -1};
+            e.largeSaccadeInterval = {nan, nan};
+            e.largeSaccadeDwell = {-inf, inf};
+            e.microSaccadeRange = {inf, -inf};
+        },
+        [&](EyeGazeController& e) {
+            e.creepyStartEnabled = true;
+            e.creepyStartDelay = nan;
+            e.creepyStartSpeed = -inf;
+            e.creepyStartDirection = {nan, 0, 0};
+        },
+        [&](EyeGazeController& e) {
+            e.saccadeOnly = true;
+            e.largeSaccadeRange = {1e38f, 1e38f};
+            e.largeSaccadeInterval = {0, 0};
+        },
+    };
+    for (const auto& settings : cases) {
+        MakeEye([&](EyeGazeController& e) {
+            e.enableSaccade = true;
+            settings(e);
+        });
+        StepFrames(200, kDt72);
+        world.Step(0.0f);
+        world.Destroy(&head->GetSceneObject());
+        world.Destroy(&target->GetSceneObject());
+        world.Step(kDt72);
+    }
+}
+
+}  // namespace
