@@ -47,14 +47,15 @@ class HandEyeRevealer : public platform::Behaviour {
     // Ease-out-back of t clamped to 0..1: 0 at 0, 1 at 1, about 1.1 at its peak near 0.58.
     static float EaseOutBack(float t);
 
-    // Shuffles in place, drawing j in [0, i] for i from the last index down to 1.
-    template <class T>
-    static void ShuffleList(std::vector<T>& list, platform::Random& random);
-
   protected:
     void OnCreate() override;
 
   private:
+    // Shuffles in place with the engine random, drawing j in [0, i] for i from the last index
+    // down to 1: n - 1 draws for n >= 2 elements, none otherwise.
+    template <class T>
+    static void ShuffleList(std::vector<T>& list, platform::Random& random);
+
     void CacheOriginalScales();
     platform::Routine RevealCoroutine();
     platform::Routine ScaleInCoroutine(platform::Ref<platform::Transform> t,
