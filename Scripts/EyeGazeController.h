@@ -71,29 +71,32 @@ class EyeGazeController : public platform::Behaviour {
     void OnLateUpdate() override;
 
   private:
+    // The helpers marked inline make up the per-eye path of the late update; they are defined
+    // and used in the component's source file only.
+    //
     // The bone and the target are passed in already resolved: the late update has tested them.
-    platform::Quaternion ComputeGazeRotation(const platform::Transform& bone,
-                                             const platform::Transform& target,
-                                             platform::Vector2 saccadeOff) const;
-    platform::Quaternion ComputeRotationToward(const platform::Transform& bone,
-                                               platform::Vector3 worldDirection,
-                                               platform::Vector2 saccadeOff) const;
-    platform::Quaternion ClampRotation(platform::Quaternion rot) const;
+    inline platform::Quaternion ComputeGazeRotation(const platform::Transform& bone,
+                                                    const platform::Transform& target,
+                                                    platform::Vector2 saccadeOff) const;
+    inline platform::Quaternion ComputeRotationToward(const platform::Transform& bone,
+                                                      platform::Vector3 worldDirection,
+                                                      platform::Vector2 saccadeOff) const;
+    inline platform::Quaternion ClampRotation(platform::Quaternion rot) const;
 
     // Advances the saccade generator by one frame and gives the new offset (pitch, yaw), degrees.
-    platform::Vector2 UpdateSaccade();
+    inline platform::Vector2 UpdateSaccade();
     void ResetMicroTimer();
     void ResetLargeTimer();
 
     // Angle between two rotations, degrees, as this component measures it: no normalisation,
     // 0 within a dot product of 1e-6 of a full match.
-    static float Angle(platform::Quaternion a, platform::Quaternion b);
+    static inline float Angle(platform::Quaternion a, platform::Quaternion b);
     // Look rotation with the up axis (0, 1, 0): +Z along f, +Y as near to up as it can be. The
     // same rotation as the platform's, built with fewer dependent square roots and divisions;
     // directions along the up axis and the zero vector are left to the platform.
-    static platform::Quaternion LookAlong(platform::Vector3 f);
+    static inline platform::Quaternion LookAlong(platform::Vector3 f);
     // Rotation of the saccade offset: pitch about X, then yaw about Y, in the bone's axes.
-    platform::Quaternion SaccadeRotation(platform::Vector2 offset) const;
+    inline platform::Quaternion SaccadeRotation(platform::Vector2 offset) const;
     // The cone of maxAngle in terms of |w|: at or above `inside` a rotation is inside it for
     // certain, at or below `outside` beyond it; recomputed only when the setting changes.
     struct Cone {
@@ -102,9 +105,9 @@ class EyeGazeController : public platform::Behaviour {
         float outside = -1.0f;  // never reached
         float cosHalf = 1.0f, sinHalf = 0.0f;
     };
-    const Cone& ConeOf() const;
+    inline const Cone& ConeOf() const;
     // inverse(Euler(forwardAxisOffset)), recomputed only when the setting changes.
-    platform::Quaternion ForwardOffsetRotation() const;
+    inline platform::Quaternion ForwardOffsetRotation() const;
 
     platform::Quaternion currentRotation;
     float microTimer = 0.0f;  // seconds until the next micro saccade; below 0 while held back
