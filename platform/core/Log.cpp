@@ -162,10 +162,11 @@ std::string FormatArgs(std::string_view text, const std::vector<FormatArg>& args
             out.append(text.substr(i));
             break;
         }
-        std::string_view spec = text.substr(i + 1, close - i - 1);
-        std::string_view indexText = spec.substr(0, spec.find(':'));
-        std::string_view fmt =
-            spec.find(':') == std::string_view::npos ? "" : spec.substr(spec.find(':') + 1);
+        std::string_view placeholder = text.substr(i + 1, close - i - 1);
+        std::string_view indexText = placeholder.substr(0, placeholder.find(':'));
+        std::string_view fmt = placeholder.find(':') == std::string_view::npos
+                                   ? ""
+                                   : placeholder.substr(placeholder.find(':') + 1);
         std::size_t index = 0;
         auto [p, ec] =
             std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
