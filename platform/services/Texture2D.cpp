@@ -1,5 +1,7 @@
 #include "platform/services/Texture2D.h"
 
+#include <utility>
+
 namespace platform {
 
 Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain) {
@@ -7,6 +9,18 @@ Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain)
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{});
+}
+
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, bool mipChain)
+    : Texture2D(0, 0, mipChain) {
+    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) return;
+    width_ = width;
+    height_ = height;
+    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        pixels_ = std::move(pixels);
+    else
+        pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                       Color32{});
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {

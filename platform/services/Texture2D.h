@@ -23,6 +23,10 @@ class Texture2D : public Asset {
     static constexpr int kMaxDimension = 16384;
 
     Texture2D(int width, int height, bool mipChain = false);
+    // A texture whose pixels are `pixels` (row 0 the bottom row), taken over without a copy or
+    // a clearing pass; they must hold width * height entries, otherwise the texture starts
+    // transparent black as above.
+    Texture2D(int width, int height, std::vector<Color32> pixels, bool mipChain = false);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
