@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 using platform::Color32;
 
@@ -25,6 +26,21 @@ struct LzwState {
     std::array<std::uint8_t, kTableSize> suffix{};
     std::array<std::int32_t, kTableSize> lengths{};  // 0 for an entry never set
 };
+
+struct GrowResult {
+    std::size_t fits;  // bytes of the asked-for string that fit
+};
+
+// Grows the output for `n` more bytes after `used`, doubling but never past `limit`.
+__attribute__((noinline)) GrowResult GrowOutput(std::vector<std::uint8_t>& output, std::size_t used,
+                                                std::size_t n, std::size_t limit) {
+    if (used + n <= limit) {
+        output.resize(std::min(limit, std::max({used + n, output.size() * 2, std::size_t{4096}})));
+        return {n};
+    }
+    output.resize(limit);
+    return {limit - used};
+}
 
 }  // namespace
 
@@ -57,14 +73,30 @@ void GifDecoder::SkipSubBlocks(std::span<const std::uint8_t> data, std::size_t& 
 std::vector<std::uint8_t> GifDecoder::ReadSubBlockData(std::span<const std::uint8_t> data,
                                                        std::size_t& pos) {
     std::vector<std::uint8_t> out;
+    ReadSubBlockData(data, pos, out);
+    return out;
+}
+
+void GifDecoder::ReadSubBlockData(std::span<const std::uint8_t> data, std::size_t& pos,
+                                  std::vector<std::uint8_t>& out) {
+    // Measures the chain first, so the bytes are gathered without regrowing.
+    std::size_t total = 0;
+    for (std::size_t p = pos; p < data.size();) {
+        const std::uint8_t size = data[p++];
+        if (size == 0) break;
+        total += std::min<std::size_t>(size, data.size() - p);
+        p += size;
+    }
+    out.resize(total);
+    std::size_t filled = 0;
     while (pos < data.size()) {
         const std::uint8_t size = data[pos++];
         if (size == 0) break;
         const std::size_t available = std::min<std::size_t>(size, data.size() - pos);
-        out.insert(out.end(), data.begin() + pos, data.begin() + pos + available);
+        std::memcpy(out.data() + filled, data.data() + pos, available);
+        filled += available;
         pos += size;
     }
-    return out;
 }
 
 int GifDecoder::DeinterlaceRow(int localY, int height, const int* passStart, const int* passStep) {
@@ -108,7 +140,7 @@ void GifDecoder::DrawFrame(std::vector<Color32>& canvas, int canvasW, int canvas
         Color32* dst = canvas.data() + static_cast<std::size_t>(y) * canvasW + left;
         for (int i = 0; i < n; ++i) {
             const Color32 c = palette[src[i]];
-            if (c.a != 0) dst[i] = c;
+            dst[i] = c.a != 0 ? c : dst[i];
         }
     }
 }
@@ -117,7 +149,15 @@ std::vector<std::uint8_t> GifDecoder::DecompressLZW(std::span<const std::uint8_t
                                                     int minCodeSize, std::size_t pixelCount,
                                                     std::size_t maxCount) {
     std::vector<std::uint8_t> output;
-    if (minCodeSize < 0 || minCodeSize > kMaxMinCodeSize) return output;
+    DecompressLZW(compressedData, minCodeSize, pixelCount, maxCount, output);
+    return output;
+}
+
+void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int minCodeSize,
+                               std::size_t pixelCount, std::size_t maxCount,
+                               std::vector<std::uint8_t>& output) {
+    output.clear();
+    if (minCodeSize < 0 || minCodeSize > kMaxMinCodeSize) return;
     maxCount = std::min(maxCount, kMaxImageIndices);
     // The capacity is preset to the pixel count, but never beyond what the data can expand to:
     // k codes give at most k(k+1)/2 bytes, as each new string is one byte longer at most.
@@ -125,12 +165,13 @@ std::vector<std::uint8_t> GifDecoder::DecompressLZW(std::span<const std::uint8_t
     const std::size_t maxExpansion =
         maxCodes < 2 * kTableSize ? maxCodes * (maxCodes + 1) / 2 : maxCodes * kTableSize;
     output.resize(std::min({pixelCount, maxCount, maxExpansion}));
-    std::size_t outLen = 0;
 
+    // Everything the loop touches is a local or one of the tables, so the byte stores into the
+    // output cannot force the decoder's state back to memory.
     LzwState s;
-    auto& prefix = s.prefix;
-    auto& suffix = s.suffix;
-    auto& lengths = s.lengths;
+    std::int32_t* const prefix = s.prefix.data();
+    std::uint8_t* const suffix = s.suffix.data();
+    std::int32_t* const lengths = s.lengths.data();
 
     const int clearCode = 1 << minCodeSize;
     const int eoiCode = clearCode + 1;
@@ -138,11 +179,17 @@ std::vector<std::uint8_t> GifDecoder::DecompressLZW(std::span<const std::uint8_t
     int codeMask = 0;
     int nextCode = 0;
 
-    const std::uint8_t* in = compressedData.data();
+    const std::uint8_t* const in = compressedData.data();
     const std::size_t inSize = compressedData.size();
     std::size_t dataIndex = 0;
-    std::uint32_t bitBuffer = 0;  // pending bits, next code lowest; never more than 19
+    // Pending input bits, the next code lowest. Bits above `bitsInBuffer` may already hold the
+    // following input bytes; each refill ORs in the same bytes at the same places.
+    std::uint64_t bitBuffer = 0;
     int bitsInBuffer = 0;
+
+    std::uint8_t* out = output.data();
+    std::size_t outLen = 0;
+    std::size_t capacity = output.size();
 
     auto InitTable = [&] {
         for (int i = 0; i < clearCode; ++i) {
@@ -156,84 +203,111 @@ std::vector<std::uint8_t> GifDecoder::DecompressLZW(std::span<const std::uint8_t
     };
 
     // At the end of the data every read gives the end code.
-    auto ReadCode = [&]() -> int {
-        while (bitsInBuffer < codeSize) {
-            if (dataIndex >= inSize) return eoiCode;
-            bitBuffer |= static_cast<std::uint32_t>(in[dataIndex++]) << bitsInBuffer;
-            bitsInBuffer += 8;
+    auto ReadCode = [&]() __attribute__((always_inline))->int {
+        if (bitsInBuffer < codeSize) {
+            if (inSize - dataIndex >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, in + dataIndex, 8);
+                bitBuffer |= word << bitsInBuffer;
+                const int take = (63 - bitsInBuffer) >> 3;
+                dataIndex += static_cast<std::size_t>(take);
+                bitsInBuffer += take * 8;
+            } else {
+                while (bitsInBuffer < codeSize) {
+                    if (dataIndex >= inSize) return eoiCode;
+                    bitBuffer |= static_cast<std::uint64_t>(in[dataIndex++]) << bitsInBuffer;
+                    bitsInBuffer += 8;
+                }
+            }
         }
-        const int code = static_cast<int>(bitBuffer & static_cast<std::uint32_t>(codeMask));
+        const int code = static_cast<int>(bitBuffer & static_cast<std::uint64_t>(codeMask));
         bitBuffer >>= codeSize;
         bitsInBuffer -= codeSize;
         return code;
     };
 
-    // Appends the string of a valid code, written back to front along its prefix chain. Returns
-    // false when the output limit cut it short (what fits is kept, from its first byte on).
-    auto OutputCode = [&](int code) -> bool {
+    // Makes room for n more bytes; past the output limit, n becomes what still fits and the
+    // dropped bytes at the string's end are returned. The helper sees only values, so none of
+    // the loop's locals has its address taken.
+    auto Reserve = [&](std::size_t& n) -> std::size_t {
+        const GrowResult grown = GrowOutput(output, outLen, n, maxCount);
+        out = output.data();
+        capacity = output.size();
+        const std::size_t skip = n - grown.fits;
+        n = grown.fits;
+        return skip;
+    };
+
+    // Writes the string of a valid code back to front along its prefix chain and returns its
+    // first byte (what a walk to the chain's root would find). False in `whole` when the output
+    // limit cut it short; what fits is kept, from its first byte on.
+    auto OutputCode = [&](int code, bool& whole) __attribute__((always_inline))->std::uint8_t {
         std::size_t n = static_cast<std::size_t>(lengths[code]);
-        bool whole = true;
-        if (outLen + n > output.size()) {
-            if (outLen + n > maxCount) {
-                const std::size_t room = maxCount - outLen;
-                for (std::size_t skip = n - room; skip > 0; --skip) code = prefix[code];
-                n = room;
-                whole = false;
-                output.resize(maxCount);
-            } else {
-                output.resize(std::min(
-                    maxCount, std::max({outLen + n, output.size() * 2, std::size_t{4096}})));
-            }
+        if (capacity - outLen < n) {
+            std::size_t skip = Reserve(n);
+            whole = skip == 0;
+            for (; skip > 0; --skip) code = prefix[code];
+            if (n == 0) return 0;
         }
-        std::uint8_t* const start = output.data() + outLen;
-        std::uint8_t* p = start + n;
+        std::uint8_t* const start = out + outLen;
+        std::uint8_t* p = start + n - 1;
         outLen += n;
         while (p != start) {
-            *--p = suffix[code];
+            *p-- = suffix[code];
             code = prefix[code];
         }
+        *p = suffix[code];
+        return *p;
+    };
+
+    int prev = 0;
+    int prevLength = 0;
+    std::uint8_t prevFirst = 0;
+    bool whole = true;
+    int code = 0;
+    // The first code of a table generation, at the start and after every clear code: only roots
+    // are in the table then, so anything else is corrupt. False when decoding ends.
+    auto FirstCode = [&]() __attribute__((always_inline))->bool {
+        do {
+            InitTable();
+            code = ReadCode();
+        } while (code == clearCode);
+        if (code == eoiCode || code >= nextCode) return false;
+        prevFirst = OutputCode(code, whole);
+        prev = code;
+        prevLength = 1;
+        code = ReadCode();
         return whole;
     };
 
-    InitTable();
-    bool firstCode = true;
-    int prev = 0;
-    std::uint8_t prevFirst = 0;  // first byte of prev's string: what the prefix walk would find
+    if (!FirstCode()) code = eoiCode;
     for (;;) {
-        const int code = ReadCode();
-        if (code == eoiCode) break;
         if (code == clearCode) {
-            InitTable();
-            firstCode = true;
+            if (!FirstCode()) break;
             continue;
         }
-        if (firstCode) {
-            // Right after a clear only roots are in the table; anything else is corrupt.
-            if (code >= nextCode || !OutputCode(code)) break;
-            prev = code;
-            prevFirst = suffix[code];
-            firstCode = false;
-            continue;
-        }
+        if (code == eoiCode) break;
+
+        std::uint8_t first;
         if (code < nextCode) {
-            const std::size_t start = outLen;
-            if (!OutputCode(code)) break;
-            const std::uint8_t first = output[start];
+            first = OutputCode(code, whole);
+            if (!whole) break;
             if (nextCode < kTableSize) {
                 prefix[nextCode] = prev;
                 suffix[nextCode] = first;
-                lengths[nextCode] = lengths[prev] + 1;
+                lengths[nextCode] = prevLength + 1;
                 ++nextCode;
             }
-            prevFirst = first;
         } else if (code == nextCode) {
             // The string not yet in the table: prev's string followed by its own first byte.
             // Codes never pass 4095, so the table has room for it.
+            first = prevFirst;
             prefix[nextCode] = prev;
-            suffix[nextCode] = prevFirst;
-            lengths[nextCode] = lengths[prev] + 1;
+            suffix[nextCode] = first;
+            lengths[nextCode] = prevLength + 1;
             ++nextCode;
-            if (!OutputCode(code)) break;
+            OutputCode(code, whole);
+            if (!whole) break;
         } else {
             break;  // above the next free entry: no valid stream holds it
         }
@@ -242,9 +316,11 @@ std::vector<std::uint8_t> GifDecoder::DecompressLZW(std::span<const std::uint8_t
             codeMask = (1 << codeSize) - 1;
         }
         prev = code;
+        prevLength = lengths[code];
+        prevFirst = first;
+        code = ReadCode();
     }
     output.resize(outLen);
-    return output;
 }
 
 std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_t> data) {
@@ -275,6 +351,9 @@ std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_
     // file without one costs no canvas.
     std::vector<Color32> canvas;
     std::vector<Color32> savedCanvas;
+    // One image's compressed data and colour indices; the storage is reused image after image.
+    std::vector<std::uint8_t> imageData;
+    std::vector<std::uint8_t> indices;
     std::size_t framePixels = 0;
 
     if (pos >= size) return frames;
@@ -344,22 +423,25 @@ std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_
         if (disposal == 3) savedCanvas = canvas;
         if (pos >= size) return frames;  // cut off before the minimum code size
         const int minCodeSize = data[pos++];
-        const std::vector<std::uint8_t> imageData = ReadSubBlockData(data, pos);
+        ReadSubBlockData(data, pos, imageData);
         // Indices past w × h are never drawn, so none are decoded.
         const std::size_t imagePixels = static_cast<std::size_t>(w) * h;
-        const std::vector<std::uint8_t> indices =
-            DecompressLZW(imageData, minCodeSize, imagePixels, imagePixels);
+        DecompressLZW(imageData, minCodeSize, imagePixels, imagePixels, indices);
         DrawFrame(canvas, canvasW, canvasH, indices, hasLocalTable ? localTable : globalTable, left,
                   top, w, h, interlaced, hasTransparency, transparentIdx);
 
-        auto& texture = platform::AssetStore::Create<platform::Texture2D>(canvasW, canvasH, false);
+        // Upside down: canvas row y (0 the top) becomes pixel row height - 1 - y, so the
+        // rows are gathered from the bottom one up.
+        std::vector<Color32> pixels;
+        pixels.reserve(canvasPixels);
+        for (int y = canvasH - 1; y >= 0; --y) {
+            const auto row = canvas.begin() + static_cast<std::ptrdiff_t>(y) * canvasW;
+            pixels.insert(pixels.end(), row, row + canvasW);
+        }
+        auto& texture = platform::AssetStore::Create<platform::Texture2D>(canvasW, canvasH,
+                                                                          std::move(pixels), false);
         texture.SetFilterMode(platform::FilterMode::Point);
         texture.SetWrapMode(platform::WrapMode::Clamp);
-        std::vector<Color32> pixels(canvasPixels);  // row 0 the bottom row
-        for (int y = 0; y < canvasH; ++y)
-            std::copy_n(canvas.begin() + static_cast<std::size_t>(y) * canvasW, canvasW,
-                        pixels.begin() + static_cast<std::size_t>(canvasH - 1 - y) * canvasW);
-        texture.SetPixels32(pixels);
         texture.Apply();
         frames.push_back(GifFrame{platform::Ref<platform::Texture2D>(texture), delay});
         framePixels += canvasPixels;

@@ -69,6 +69,9 @@ class GifDecoder {
     static void SkipSubBlocks(std::span<const std::uint8_t> data, std::size_t& pos);
     static std::vector<std::uint8_t> ReadSubBlockData(std::span<const std::uint8_t> data,
                                                       std::size_t& pos);
+    // The same into `out`, whose storage is reused.
+    static void ReadSubBlockData(std::span<const std::uint8_t> data, std::size_t& pos,
+                                 std::vector<std::uint8_t>& out);
 
     // Draws one image's colour indices onto the canvas (row-major, row 0 the top row).
     static void DrawFrame(std::vector<platform::Color32>& canvas, int canvasW, int canvasH,
@@ -85,4 +88,8 @@ class GifDecoder {
     static std::vector<std::uint8_t> DecompressLZW(std::span<const std::uint8_t> compressedData,
                                                    int minCodeSize, std::size_t pixelCount,
                                                    std::size_t maxCount = kMaxImageIndices);
+    // The same into `output`, whose storage is reused.
+    static void DecompressLZW(std::span<const std::uint8_t> compressedData, int minCodeSize,
+                              std::size_t pixelCount, std::size_t maxCount,
+                              std::vector<std::uint8_t>& output);
 };

@@ -78,6 +78,14 @@ TEST(GifLzw, WidensTheCodesOnceTheLastEntryOfAWidthIsAdded) {
     EXPECT_EQ(GifDecoderProbe::Lzw(w.Finish(), 2), (Bytes{1, 2, 3, 1, 2}));
 }
 
+TEST(GifLzw, StreamWithoutALeadingClearStartsWithAFirstCode) {
+    CodeWriter w;
+    w.Put(1, 3);
+    w.Put(6, 3);
+    w.Put(5, 3);
+    EXPECT_EQ(GifDecoderProbe::Lzw(w.Finish(), 2), (Bytes{1, 1, 1}));
+}
+
 TEST(GifLzw, KeepsAFullTableAtTwelveBitsUntilAClear) {
     // Each code is the entry not yet in the table, so entry e is e - 4 ones long. Once 4095 is
     // added, codes stay 12 bits wide and add nothing; the clear then resets widths and table.

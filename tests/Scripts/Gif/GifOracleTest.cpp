@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "GifTestSupport.h"
+#include "GiflibPeer.h"
 
 using giftest::Bytes;
 using giftest::Decoded;
@@ -14,18 +15,8 @@ using platform::Color32;
 
 namespace {
 
-struct MemoryReader {
-    const Bytes* data;
-    std::size_t pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int n) {
-    auto* r = static_cast<MemoryReader*>(gif->UserData);
-    const std::size_t take = std::min<std::size_t>(n, r->data->size() - r->pos);
-    std::memcpy(out, r->data->data() + r->pos, take);
-    r->pos += take;
-    return static_cast<int>(take);
-}
+using giflib_peer::MemoryReader;
+using giflib_peer::ReadFromMemory;
 
 // One image as giflib sees it: rows in image order, colours, control block.
 struct OracleImage {
@@ -41,8 +32,7 @@ struct OracleImage {
 struct OracleFile {
     int width = 0, height = 0;
     std::vector<OracleImage> images;
-    // The compressed data of each image and its minimum code size, from giflib's raw reader.
-    std::vector<std::pair<Bytes, int>> lzw;
+    std::vector<giflib_peer::RawImage> lzw;  // each image's compressed data
 };
 
 OracleFile ReadWithGiflib(const Bytes& file) {
@@ -79,28 +69,7 @@ OracleFile ReadWithGiflib(const Bytes& file) {
     }
     DGifCloseFile(gif, &error);
 
-    reader.pos = 0;
-    gif = DGifOpen(&reader, ReadFromMemory, &error);
-    GifRecordType type;
-    while (DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
-        GifByteType* block = nullptr;
-        if (type == IMAGE_DESC_RECORD_TYPE) {
-            EXPECT_EQ(DGifGetImageDesc(gif), GIF_OK);
-            int codeSize = 0;
-            Bytes data;
-            DGifGetCode(gif, &codeSize, &block);
-            while (block) {
-                data.insert(data.end(), block + 1, block + 1 + block[0]);
-                DGifGetCodeNext(gif, &block);
-            }
-            out.lzw.emplace_back(std::move(data), codeSize);
-        } else if (type == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            DGifGetExtension(gif, &code, &block);
-            while (block) DGifGetExtensionNext(gif, &block);
-        }
-    }
-    DGifCloseFile(gif, &error);
+    out.lzw = giflib_peer::RawImages(file);
     return out;
 }
 
@@ -115,7 +84,7 @@ TEST_P(GifAgainstGiflib, EveryImageDecodesToTheSameIndices) {
     ASSERT_EQ(oracle.lzw.size(), oracle.images.size());
     for (std::size_t i = 0; i < oracle.images.size(); ++i) {
         const OracleImage& img = oracle.images[i];
-        const Bytes ours = GifDecoderProbe::Lzw(oracle.lzw[i].first, oracle.lzw[i].second,
+        const Bytes ours = GifDecoderProbe::Lzw(oracle.lzw[i].data, oracle.lzw[i].minCodeSize,
                                                 static_cast<std::size_t>(img.w) * img.h);
         ASSERT_EQ(ours.size(), img.raster.size()) << "image " << i;
         for (int stored = 0; stored < img.h; ++stored) {
