@@ -166,8 +166,8 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
         maxCodes < 2 * kTableSize ? maxCodes * (maxCodes + 1) / 2 : maxCodes * kTableSize;
     output.resize(std::min({pixelCount, maxCount, maxExpansion}));
 
-    // Everything the loop touches is a local or one of the tables, so the byte stores into the
-    // output cannot force the decoder's state back to memory.
+    // Everything the loop touches is a local or one of the tables, and no local has its address
+    // taken, so the byte stores into the output never force the decoder's state back to memory.
     LzwState s;
     std::int32_t* const prefix = s.prefix.data();
     std::uint8_t* const suffix = s.suffix.data();
@@ -179,17 +179,15 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
     int codeMask = 0;
     int nextCode = 0;
 
-    const std::uint8_t* const in = compressedData.data();
-    const std::size_t inSize = compressedData.size();
-    std::size_t dataIndex = 0;
+    const std::uint8_t* in = compressedData.data();
+    const std::uint8_t* const inEnd = in + compressedData.size();
     // Pending input bits, the next code lowest. Bits above `bitsInBuffer` may already hold the
     // following input bytes; each refill ORs in the same bytes at the same places.
     std::uint64_t bitBuffer = 0;
     int bitsInBuffer = 0;
 
-    std::uint8_t* out = output.data();
-    std::size_t outLen = 0;
-    std::size_t capacity = output.size();
+    std::uint8_t* outPos = output.data();
+    std::uint8_t* outEnd = outPos + output.size();
 
     auto InitTable = [&] {
         for (int i = 0; i < clearCode; ++i) {
@@ -205,17 +203,17 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
     // At the end of the data every read gives the end code.
     auto ReadCode = [&]() __attribute__((always_inline))->int {
         if (bitsInBuffer < codeSize) {
-            if (inSize - dataIndex >= 8) {
+            if (inEnd - in >= 8) {
                 std::uint64_t word;
-                std::memcpy(&word, in + dataIndex, 8);
+                std::memcpy(&word, in, 8);
                 bitBuffer |= word << bitsInBuffer;
                 const int take = (63 - bitsInBuffer) >> 3;
-                dataIndex += static_cast<std::size_t>(take);
+                in += take;
                 bitsInBuffer += take * 8;
             } else {
                 while (bitsInBuffer < codeSize) {
-                    if (dataIndex >= inSize) return eoiCode;
-                    bitBuffer |= static_cast<std::uint64_t>(in[dataIndex++]) << bitsInBuffer;
+                    if (in == inEnd) return eoiCode;
+                    bitBuffer |= static_cast<std::uint64_t>(*in++) << bitsInBuffer;
                     bitsInBuffer += 8;
                 }
             }
@@ -226,44 +224,38 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
         return code;
     };
 
-    // Makes room for n more bytes; past the output limit, n becomes what still fits and the
-    // dropped bytes at the string's end are returned. The helper sees only values, so none of
-    // the loop's locals has its address taken.
-    auto Reserve = [&](std::size_t& n) -> std::size_t {
-        const GrowResult grown = GrowOutput(output, outLen, n, maxCount);
-        out = output.data();
-        capacity = output.size();
-        const std::size_t skip = n - grown.fits;
-        n = grown.fits;
-        return skip;
-    };
-
-    // Writes the string of a valid code back to front along its prefix chain and returns its
-    // first byte (what a walk to the chain's root would find). False in `whole` when the output
-    // limit cut it short; what fits is kept, from its first byte on.
-    auto OutputCode = [&](int code, bool& whole) __attribute__((always_inline))->std::uint8_t {
+    // Writes the string of a valid code back to front along its prefix chain. Returns false
+    // when the output limit cut it short; what fits is kept, from its first byte on.
+    auto OutputCode = [&](int code) __attribute__((always_inline))->bool {
         std::size_t n = static_cast<std::size_t>(lengths[code]);
-        if (capacity - outLen < n) {
-            std::size_t skip = Reserve(n);
-            whole = skip == 0;
-            for (; skip > 0; --skip) code = prefix[code];
-            if (n == 0) return 0;
+        bool whole = true;
+        if (static_cast<std::size_t>(outEnd - outPos) < n) {
+            const std::size_t used = static_cast<std::size_t>(outPos - output.data());
+            const std::size_t fits = GrowOutput(output, used, n, maxCount).fits;
+            outPos = output.data() + used;
+            outEnd = output.data() + output.size();
+            for (std::size_t skip = n - fits; skip > 0; --skip) code = prefix[code];
+            whole = fits == n;
+            n = fits;
+            if (n == 0) return false;
         }
-        std::uint8_t* const start = out + outLen;
+        std::uint8_t* const start = outPos;
         std::uint8_t* p = start + n - 1;
-        outLen += n;
+        outPos += n;
         while (p != start) {
             *p-- = suffix[code];
             code = prefix[code];
         }
         *p = suffix[code];
-        return *p;
+        return whole;
+    };
+
+    // The first byte of the string of `code`, the one written last: the front of the output.
+    auto FirstByte = [&](int code) __attribute__((always_inline))->std::uint8_t {
+        return *(outPos - lengths[code]);
     };
 
     int prev = 0;
-    int prevLength = 0;
-    std::uint8_t prevFirst = 0;
-    bool whole = true;
     int code = 0;
     // The first code of a table generation, at the start and after every clear code: only roots
     // are in the table then, so anything else is corrupt. False when decoding ends.
@@ -272,12 +264,10 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
             InitTable();
             code = ReadCode();
         } while (code == clearCode);
-        if (code == eoiCode || code >= nextCode) return false;
-        prevFirst = OutputCode(code, whole);
+        if (code == eoiCode || code >= nextCode || !OutputCode(code)) return false;
         prev = code;
-        prevLength = 1;
         code = ReadCode();
-        return whole;
+        return true;
     };
 
     if (!FirstCode()) code = eoiCode;
@@ -288,26 +278,23 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
         }
         if (code == eoiCode) break;
 
-        std::uint8_t first;
         if (code < nextCode) {
-            first = OutputCode(code, whole);
-            if (!whole) break;
+            if (!OutputCode(code)) break;
             if (nextCode < kTableSize) {
                 prefix[nextCode] = prev;
-                suffix[nextCode] = first;
-                lengths[nextCode] = prevLength + 1;
+                suffix[nextCode] = FirstByte(code);
+                lengths[nextCode] = lengths[prev] + 1;
                 ++nextCode;
             }
         } else if (code == nextCode) {
-            // The string not yet in the table: prev's string followed by its own first byte.
-            // Codes never pass 4095, so the table has room for it.
-            first = prevFirst;
+            // The string not yet in the table: prev's string followed by its own first byte,
+            // prev's string being the one just written. Codes never pass 4095, so the table
+            // has room for it.
             prefix[nextCode] = prev;
-            suffix[nextCode] = first;
-            lengths[nextCode] = prevLength + 1;
+            suffix[nextCode] = FirstByte(prev);
+            lengths[nextCode] = lengths[prev] + 1;
             ++nextCode;
-            OutputCode(code, whole);
-            if (!whole) break;
+            if (!OutputCode(code)) break;
         } else {
             break;  // above the next free entry: no valid stream holds it
         }
@@ -316,11 +303,9 @@ void GifDecoder::DecompressLZW(std::span<const std::uint8_t> compressedData, int
             codeMask = (1 << codeSize) - 1;
         }
         prev = code;
-        prevLength = lengths[code];
-        prevFirst = first;
         code = ReadCode();
     }
-    output.resize(outLen);
+    output.resize(static_cast<std::size_t>(outPos - output.data()));
 }
 
 std::vector<GifDecoder::GifFrame> GifDecoder::Decode(std::span<const std::uint8_t> data) {

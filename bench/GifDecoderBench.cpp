@@ -8,17 +8,25 @@
 //   StbComposed      stb_image's animated-GIF loader: every composed RGBA frame
 // After the run, our speed is printed as a ratio to each peer (above 1: ours is faster).
 //
-// Files: the committed small ones (tests/data/gif, assets), and two made here with giflib's
-// encoder: a large photo-like one (1024 x 768) and a many-frame one (150 frames).
+// Every iteration frees what it decoded. With glibc's default heap settings, memory freed in
+// blocks of a few megabytes goes back to the system between iterations, so those runs also
+// measure the page faults of touching fresh memory again. GIF_BENCH_KEEP_HEAP=1 keeps the heap
+// (no trimming, no separate mappings), which leaves the decoding work alone.
+//
+// Files: the committed small ones (tests/data/gif, assets), and three made here with giflib's
+// encoder: two large ones (1024 x 768, photo-like and flat drawing-like) and a many-frame one
+// (150 frames).
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_GIF
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <malloc.h>
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -104,6 +112,27 @@ std::vector<GifPixelType> PhotoLike(int w, int h, float phase, unsigned seed) {
     return px;
 }
 
+// Flat shapes in a handful of colours, as in drawings and screen captures: long runs.
+std::vector<GifPixelType> FlatShapes(int w, int h, int shift) {
+    std::vector<GifPixelType> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cx = (x + shift) / 96, cy = y / 80;
+            const int dx = (x + shift) % 96 - 48, dy = y % 80 - 40;
+            const bool disc = dx * dx + dy * dy < 900;
+            px[static_cast<std::size_t>(y) * w + x] =
+                static_cast<GifPixelType>(disc ? 200 + (cx + cy) % 8 : ((cx ^ cy) & 3) * 16);
+        }
+    return px;
+}
+
+Bytes LargeFlatFile() {
+    std::vector<EncodedImage> images;
+    for (int f = 0; f < 3; ++f)
+        images.push_back({0, 0, 1024, 768, 1, NO_TRANSPARENT_COLOR, FlatShapes(1024, 768, f * 8)});
+    return EncodeWithGiflib(1024, 768, images);
+}
+
 Bytes LargeFile() {
     std::vector<EncodedImage> images;
     for (int f = 0; f < 3; ++f)
@@ -147,7 +176,8 @@ std::vector<TestFile>& Files() {
         std::vector<TestFile> list{
             {"small_plasma_64x48", ReadFile(root + "/tests/data/gif/plasma.gif")},
             {"small_haunt_64x64x12", ReadFile(root + "/assets/haunt.gif")},
-            {"large_1024x768x3", LargeFile()},
+            {"large_photo_1024x768x3", LargeFile()},
+            {"large_flat_1024x768x3", LargeFlatFile()},
             {"many_320x240x150", ManyFrameFile()},
         };
         for (auto& f : list) f.lzw = giflib_peer::RawImages(f.bytes);
@@ -271,7 +301,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         std::printf(
             "\nOur speed as a ratio to each peer (peer time / our time; above 1 is faster):\n");
-        std::printf("%-24s %14s %16s %14s\n", "file", "LZW/giflib", "Decode/giflib+", "Decode/stb");
+        std::printf("%-26s %14s %16s %14s\n", "file", "LZW/giflib", "Decode/giflib+", "Decode/stb");
         for (const auto& f : Files()) {
             auto t = [&](const char* what) {
                 auto it = times_.find(std::string(what) + "/" + f.name);
@@ -280,7 +310,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             auto ratio = [](double peer, double ours) {
                 return ours > 0 && peer > 0 ? peer / ours : 0.0;
             };
-            std::printf("%-24s %13.2fx %15.2fx %13.2fx\n", f.name.c_str(),
+            std::printf("%-26s %13.2fx %15.2fx %13.2fx\n", f.name.c_str(),
                         ratio(t("GiflibIndices"), t("OursLzw")),
                         ratio(t("GiflibComposed"), t("OursDecode")),
                         ratio(t("StbComposed"), t("OursDecode")));
@@ -294,6 +324,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv("GIF_BENCH_KEEP_HEAP")) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
     for (const auto& f : Files()) {
         benchmark::RegisterBenchmark(("OursLzw/" + f.name).c_str(), OursLzw, &f);
         benchmark::RegisterBenchmark(("GiflibIndices/" + f.name).c_str(), GiflibIndices, &f);

@@ -216,6 +216,14 @@ TEST(GifDecoder, ImageOfZeroSizeStillMakesAFrameWithItsDelay) {
     EXPECT_EQ(d.At(2, 1, 0), Opaque(kGreen));  // the empty rectangle cleared nothing
 }
 
+TEST(GifDecoder, ImageWithAnUndecodableCodeSizeShowsTheCanvasUnchanged) {
+    ImageSpec wide = Full(2, 1, 1);
+    wide.minCodeSize = 12;  // roots past the 4096-entry table
+    Decoded d(GifBuilder(2, 1, kPalette).Image(Full(2, 1, 0)).Image(wide).Trailer().bytes);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(FrameRows(d, 1), (Rows{{Opaque(kRed), Opaque(kRed)}}));
+}
+
 TEST(GifDecoder, LocalColourTableAppliesToItsOwnImageOnly) {
     ImageSpec local = Full(1, 1, 0);
     local.localTable = {kWhite, kBlue};
