@@ -93,6 +93,7 @@ void GifDecoder::ReadSubBlockData(std::span<const std::uint8_t> data, std::size_
         const std::uint8_t size = data[pos++];
         if (size == 0) break;
         const std::size_t available = std::min<std::size_t>(size, data.size() - pos);
+        if (available == 0) break;  // cut off right after its size byte
         std::memcpy(out.data() + filled, data.data() + pos, available);
         filled += available;
         pos += size;
