@@ -25,9 +25,10 @@
 //     canvas unchanged);
 //   - a code that a valid LZW stream cannot hold (above the next free entry, or a first code
 //     at or above it) ends that image's data: the indices decoded before it are kept.
-// So one call holds at most the frame textures (kMaxTotalFramePixels × 4 bytes), three
-// working canvases and one image's indices, plus a copy of one image's compressed data.
-// Time is linear in the file size and in the pixels written.
+// So one call holds at most the frame textures (kMaxTotalFramePixels × 4 bytes), the canvas and
+// its saved copy (kMaxCanvasPixels × 4 bytes each), one image's indices (kMaxImageIndices
+// bytes) and a copy of one image's compressed data. Time is linear in the file size and in the
+// pixels written.
 
 #include <cstddef>
 #include <cstdint>
