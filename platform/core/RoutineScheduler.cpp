@@ -108,29 +108,25 @@ void RoutineScheduler::ResumeDue() {
             frameWaits_[keep++] = w;
     }
     frameWaits_.resize(keep);
-    std::vector<Wait> heldBack;
+    heldBack_.clear();
     while (!timedWaits_.empty() && timedWaits_.top().due <= now) {
         Wait w = timedWaits_.top();
         timedWaits_.pop();
         if (w.frame < frame)
             due_.push_back(w);
         else
-            heldBack.push_back(w);
+            heldBack_.push_back(w);
     }
-    for (const Wait& w : heldBack) timedWaits_.push(w);
+    for (const Wait& w : heldBack_) timedWaits_.push(w);
     std::sort(due_.begin(), due_.end(), [](const Wait& a, const Wait& b) { return a.seq < b.seq; });
-    // Resume from a copy: a resumed routine may start others that suspend into due_'s sources.
-    std::vector<Wait> batch;
-    batch.swap(due_);
-    for (const Wait& w : batch) {
+    // Routines resumed here suspend into frameWaits_ and timedWaits_, never into due_.
+    for (const Wait& w : due_) {
         auto it = entries_.find(w.id);
         if (it == entries_.end() || it->second.waitSeq != w.seq ||
             it->second.state != State::Waiting)
             continue;  // stopped, or waiting on a later wait
         Resume(w.id);
     }
-    batch.clear();
-    due_.swap(batch);
 }
 
 }  // namespace platform

@@ -61,7 +61,8 @@ class RoutineScheduler {
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::vector<Wait> frameWaits_;
     std::priority_queue<Wait, std::vector<Wait>, std::greater<Wait>> timedWaits_;
-    std::vector<Wait> due_;  // reused each frame
+    std::vector<Wait> due_;       // reused each frame
+    std::vector<Wait> heldBack_;  // reused each frame: timed waits begun in this frame
     std::uint64_t nextId_ = 1;
     std::uint64_t nextSeq_ = 1;
 };
