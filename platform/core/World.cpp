@@ -238,6 +238,8 @@ void World::RefreshActive(SceneObject& object) {
         SceneObject* o = stack.back();
         stack.pop_back();
         Transform* p = o->GetTransform().Parent();
+        // Below the walk's start, being part of a template follows the parent.
+        if (o != &object && p) o->template_ = p->GetSceneObject().template_;
         bool parentActive = p ? p->GetSceneObject().activeInHierarchy_ : true;
         bool active = !o->template_ && !o->destroying_ && o->activeSelf_ && parentActive;
         if (active != o->activeInHierarchy_) {

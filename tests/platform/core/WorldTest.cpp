@@ -143,6 +143,18 @@ TEST_F(WorldLifeCycle, TemplateGetsNoCallbacksAndCopiesRemapInternalReferences) 
     EXPECT_EQ(trace, (Trace{"t:create", "t:enable"}));
 }
 
+TEST_F(WorldLifeCycle, TemplateMovedIntoTheSceneBringsItsChildrenToLife) {
+    auto& tpl = world.CreateTemplate("t");
+    auto& child = world.CreateObject("c", &tpl.GetTransform());
+    Add(child, "c", false);
+    EXPECT_TRUE(child.IsTemplate());
+    auto& live = world.CreateObject("live");
+    tpl.GetTransform().SetParent(&live.GetTransform());
+    EXPECT_FALSE(child.IsTemplate());
+    EXPECT_TRUE(child.ActiveInHierarchy());
+    EXPECT_EQ(trace, (Trace{"c:create", "c:enable"}));
+}
+
 TEST_F(WorldLifeCycle, CopyAsChildKeepsTheOriginalsLocalPose) {
     auto& tpl = world.CreateTemplate("t");
     tpl.GetTransform().SetLocalPosition({0, 0, 1});
