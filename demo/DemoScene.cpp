@@ -552,8 +552,8 @@ Summary DemoScene::Summarise() const {
                 std::min(s.closestEyeGap, Vector3::Distance(eyes[i].first, eyes[j].first) -
                                               eyes[i].second - eyes[j].second);
     if (handles_.character) s.characterPosition = handles_.character->GetTransform().Position();
-    if (auto w = handles_.walker.As<CharacterWalkController>()) s.characterSitting = w->IsSitting();
-    if (auto a = handles_.audioSource.As<AudioSource>()) {
+    if (auto w = handles_.walker.Get()) s.characterSitting = w->IsSitting();
+    if (auto a = handles_.audioSource.Get()) {
         for (const AudioEvent& e : a->Record())
             if (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)
                 ++s.soundsPlayed;
@@ -562,7 +562,7 @@ Summary DemoScene::Summarise() const {
     s.bulletsFired = bulletsFired_;
     for (RigidBody* b : world_->FindObjectsOfType<RigidBody>())
         if (b->GetSceneObject().Name() == "Bullet(Clone)") ++s.bulletsAlive;
-    if (auto r = handles_.handEyes.As<HandEyeRevealer>())
+    if (auto r = handles_.handEyes.Get())
         for (const auto& e : r->eyeObjects)
             if (e && e->GetSceneObject().ActiveInHierarchy()) ++s.handEyesShown;
     if (handles_.roomMaterial && handles_.roomMaterial->GetShader())
@@ -580,7 +580,7 @@ Summary DemoScene::Summarise() const {
     if (handles_.lantern && handles_.head)
         s.lanternDistance = Vector3::Distance(handles_.lantern->GetTransform().Position(),
                                               handles_.head->GetTransform().Position());
-    if (auto gif = handles_.floorGif.As<FloorGifPlayer>()) {
+    if (auto gif = handles_.floorGif.Get()) {
         Transform* quad = gif->GetTransform().Find("FloorGif");
         s.gifPlaying = quad && quad->GetSceneObject().ActiveInHierarchy();
     }

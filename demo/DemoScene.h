@@ -26,11 +26,16 @@
 
 #include "platform/core/Engine.h"
 
-class WallEyeSpawner;
+class CharacterWalkController;
+class FingerGunShooter;
+class FloorGifPlayer;
+class HandEyeRevealer;
 class PassthroughHorrorEffect;
+class WallEyeSpawner;
 namespace platform {
+class AudioSource;
 class Material;
-}
+}  // namespace platform
 
 namespace demo {
 
@@ -82,11 +87,11 @@ class DemoScene {
         platform::Ref<platform::SceneObject> lantern;
         platform::Ref<platform::SceneObject> virtualHand;
         platform::Ref<platform::SceneObject> rightHand;
-        platform::Ref<platform::Component> floorGif;
-        platform::Ref<platform::Component> walker;
-        platform::Ref<platform::Component> gun;
-        platform::Ref<platform::Component> audioSource;
-        platform::Ref<platform::Component> handEyes;
+        platform::Ref<FloorGifPlayer> floorGif;
+        platform::Ref<CharacterWalkController> walker;
+        platform::Ref<FingerGunShooter> gun;
+        platform::Ref<platform::AudioSource> audioSource;
+        platform::Ref<HandEyeRevealer> handEyes;
         platform::Ref<platform::Material> roomMaterial;
         platform::Ref<platform::SceneObject> eyeTemplate;
     };

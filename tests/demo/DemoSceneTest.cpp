@@ -51,7 +51,7 @@ TEST_F(DemoSceneTest, TellsTheWholeStory) {
     EXPECT_EQ(o.roomMaterial->GetShader()->Name(), "Haunted/Veins");
 
     // The character sat, stood up, walked on and ended seated in the other chair, with sounds.
-    auto* walker = o.walker.As<CharacterWalkController>().Get();
+    auto* walker = o.walker.Get();
     ASSERT_NE(walker, nullptr);
     EXPECT_TRUE(walker->IsSitting());
     EXPECT_NEAR(s.characterPosition.x, 1.9f, 0.2f);
