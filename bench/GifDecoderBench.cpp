@@ -37,7 +37,7 @@
 
 #include "GifDecoder.h"
 #include "platform/core/Asset.h"
-#include "tests/Scripts/Gif/GiflibPeer.h"
+#include "tests/Scripts/GiflibPeer.h"
 
 using Bytes = std::vector<std::uint8_t>;
 using platform::Color32;

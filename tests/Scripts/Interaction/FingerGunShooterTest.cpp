@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "FingerGunShooter.h"
-#include "VectorExpect.h"
 #include "platform/services/RigidBody.h"
+#include "support/VectorExpect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
 
 namespace {
 
-using interaction_test::ExpectNear;
+using testing_support::ExpectNear;
 
 // A fingertip on a hand turned 90 degrees about its up axis, and a bullet template with a rigid
 // body.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Interaction/ObjectSpawner.h"
-#include "VectorExpect.h"
+#include "support/VectorExpect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kMissingMessage = "ObjectToSpawnまたはReferenceObjectが設定されていません。";
 
-using interaction_test::ExpectNear;
+using testing_support::ExpectNear;
 
 class ObjectSpawnerTest : public testing_support::WorldTest {
   protected:

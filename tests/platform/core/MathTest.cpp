@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Math.h"
+#include "support/VectorExpect.h"
 
 using namespace platform;
 
@@ -27,11 +28,7 @@ void ExpectSameRotation(Quaternion a, glm::quat b, float tol = 1e-5f) {
     EXPECT_NEAR(d, 1.0f, tol) << a.x << " " << a.y << " " << a.z << " " << a.w;
 }
 
-void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing_support::ExpectNear;
 
 const Vector3 kEulerCases[] = {{0, 0, 0},      {30, 0, 0},     {0, 45, 0},   {0, 0, 60},
                                {10, 20, 30},   {-35, 170, 5},  {89, 10, 20}, {120, -45, 270},

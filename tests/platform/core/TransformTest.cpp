@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/VectorExpect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing_support::ExpectNear;
 
 using TransformTest = testing_support::WorldTest;
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Math.h"
 
-namespace interaction_test {
+namespace testing_support {
 
 inline void ExpectNear(platform::Vector3 actual, platform::Vector3 expected,
                        float tolerance = 1e-4f) {
@@ -15,4 +15,4 @@ inline void ExpectNear(platform::Vector3 actual, platform::Vector3 expected,
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-}  // namespace interaction_test
+}  // namespace testing_support

@@ -1,64 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "MagicaColliderAutoAssigner.h"
-#include "MagicaColliderRegistry.h"
-#include "support/WorldFixture.h"
+#include "MagicaColliderScene.h"
 
 using namespace platform;
+using namespace magica_test;
 
 namespace {
-
-const char* const kDuplicate = "MagicaColliderRegistry is already exists. Destroying duplicate.";
-const char* const kNotFound = "MagicaColliderRegistry not found in scene.";
-
-class MagicaColliders : public testing_support::WorldTest {
-  protected:
-    void SetUp() override { ASSERT_FALSE(MagicaColliderRegistry::Instance().IsSet()); }
-
-    template <class T>
-    T& Collider(const char* name) {
-        return world.CreateObject(name).AddComponent<T>();
-    }
-    MagicaColliderRegistry& Registry(std::function<void(MagicaColliderRegistry&)> fill = {}) {
-        return world.CreateObject("registry")
-            .AddComponent<MagicaColliderRegistry>([&](MagicaColliderRegistry& r) {
-                if (fill) fill(r);
-            });
-    }
-    ClothComponent& Cloth(std::vector<Ref<ClothCollider>> editorList = {}, float delay = 0.5f) {
-        auto& o = world.CreateObject("cloth");
-        o.AddComponent<ClothComponent>([&](ClothComponent& c) { c.colliders = editorList; });
-        o.AddComponent<MagicaColliderAutoAssigner>(
-            [&](MagicaColliderAutoAssigner& a) { a.initDelay = delay; });
-        return *o.GetComponent<ClothComponent>();
-    }
-    static std::vector<ClothCollider*> List(const ClothComponent& c) {
-        std::vector<ClothCollider*> out;
-        for (const auto& r : c.ColliderList()) out.push_back(r.Get());
-        return out;
-    }
-};
-
-TEST_F(MagicaColliders, SecondRegistryWarnsAndDestroysItsComponentOnly) {
-    auto& first = Registry();
-    auto& second = Registry();
-    SceneObject& secondObject = second.GetSceneObject();
-    Ref<MagicaColliderRegistry> secondRef(second);
-    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{kDuplicate});
-    EXPECT_EQ(MagicaColliderRegistry::Instance().Get(), &first);
-    world.Step(0.1f);
-    EXPECT_FALSE(secondRef);
-    EXPECT_TRUE(Ref<SceneObject>(secondObject));
-    EXPECT_EQ(MagicaColliderRegistry::Instance().Get(), &first);
-
-    // Destroying the registered one clears the slot; a later registry takes it.
-    world.Destroy(&first);
-    world.Step(0.1f);
-    EXPECT_FALSE(MagicaColliderRegistry::Instance().IsSet());
-    auto& third = Registry();
-    EXPECT_EQ(MagicaColliderRegistry::Instance().Get(), &third);
-    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
-}
 
 TEST_F(MagicaColliders, AssignerAppendsMissingCollidersInRegistryOrderAndNotifiesOnce) {
     auto& edited = Collider<SphereClothCollider>("edited");
@@ -128,17 +75,6 @@ TEST_F(MagicaColliders, RegistryGoneWhenTheWaitEndsWarns) {
     EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{kNotFound});
     EXPECT_TRUE(List(cloth).empty());
     EXPECT_EQ(cloth.ParameterChangeCount(), 0);
-}
-
-TEST(MagicaColliderRegistrySlot, TornDownWorldFreesItForTheNextWorld) {
-    for (int round = 0; round < 2; ++round) {
-        testing_support::LogCapture log;
-        World w;
-        auto& r = w.CreateObject("registry").AddComponent<MagicaColliderRegistry>();
-        EXPECT_EQ(MagicaColliderRegistry::Instance().Get(), &r);
-        EXPECT_TRUE(log.Entries().empty());
-    }
-    EXPECT_FALSE(MagicaColliderRegistry::Instance().IsSet());
 }
 
 }  // namespace
