@@ -8,13 +8,11 @@ using platform::Routine;
 using platform::WaitSeconds;
 
 namespace {
-constexpr platform::SettingInfo kSettings[] = {
-    {"audioSource", "", "任意の位置に配置したAudioSource（例：Headボーン）", std::nullopt},
-};
-}  // namespace
+using S = AnimatorAudioPlayerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(platform::Setting<&S::audioSource>(
+    "audioSource", "", "任意の位置に配置したAudioSource（例：Headボーン）"));
 
-AnimatorAudioPlayer::AnimatorAudioPlayer(const AnimatorAudioPlayer& other)
-    : Behaviour(other), audioSource(other.audioSource) {}
+}  // namespace
 
 std::span<const platform::SettingInfo> AnimatorAudioPlayer::EditorSettings() {
     return kSettings;

@@ -25,14 +25,14 @@
 
 namespace Murl {
 
-class AnimatorAudioPlayer : public platform::Behaviour {
-  public:
+struct AnimatorAudioPlayerSettings {
     // Editor setting: the source on which every sound plays. The player never assigns it.
     platform::Ref<platform::AudioSource> audioSource;
+};
 
-    AnimatorAudioPlayer() = default;
-    // Copies the setting; the copy starts with no sound state of its own.
-    AnimatorAudioPlayer(const AnimatorAudioPlayer& other);
+class AnimatorAudioPlayer : public platform::Behaviour, public AnimatorAudioPlayerSettings {
+  public:
+    using Settings = AnimatorAudioPlayerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -8,11 +8,11 @@ using platform::AudioClip;
 using platform::Ref;
 
 namespace {
-constexpr platform::SettingInfo kSettings[] = {
-    {"audioPlayer", "", "", std::nullopt},
-    {"audioClips", "", "", std::nullopt},
-    {"priority", "", "", std::nullopt},
-};
+using S = AnimatorAudioTriggerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::audioPlayer>("audioPlayer"),
+    platform::Setting<&S::audioClips>("audioClips"), platform::Setting<&S::priority>("priority"));
+
 }  // namespace
 
 Ref<AudioClip> SelectClipWithoutRepeat(std::span<const Ref<AudioClip>> clips,
@@ -28,12 +28,6 @@ Ref<AudioClip> SelectClipWithoutRepeat(std::span<const Ref<AudioClip>> clips,
     lastIndex = index;
     return clips[static_cast<std::size_t>(index)];
 }
-
-AnimatorAudioTrigger::AnimatorAudioTrigger(const AnimatorAudioTrigger& other)
-    : Behaviour(other),
-      audioPlayer(other.audioPlayer),
-      audioClips(other.audioClips),
-      priority(other.priority) {}
 
 std::span<const platform::SettingInfo> AnimatorAudioTrigger::EditorSettings() {
     return kSettings;

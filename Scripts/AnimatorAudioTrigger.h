@@ -22,15 +22,15 @@ platform::Ref<platform::AudioClip> SelectClipWithoutRepeat(
     std::span<const platform::Ref<platform::AudioClip>> clips, std::int32_t& lastIndex,
     platform::Random& random);
 
-class AnimatorAudioTrigger : public platform::Behaviour {
-  public:
+struct AnimatorAudioTriggerSettings {
     platform::Ref<AnimatorAudioPlayer> audioPlayer;              // receives the requests
     std::vector<platform::Ref<platform::AudioClip>> audioClips;  // a slot may be empty
     std::int32_t priority = 0;                                   // of every request; higher wins
+};
 
-    AnimatorAudioTrigger() = default;
-    // Copies the settings; the copy has chosen nothing yet.
-    AnimatorAudioTrigger(const AnimatorAudioTrigger& other);
+class AnimatorAudioTrigger : public platform::Behaviour, public AnimatorAudioTriggerSettings {
+  public:
+    using Settings = AnimatorAudioTriggerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -8,29 +8,22 @@ using platform::AudioClip;
 using platform::Ref;
 
 namespace {
-constexpr platform::SettingInfo kSettings[] = {
-    {"audioClips", "Audio Settings", "", std::nullopt},
-    {"volume", "", "", std::pair{0.0f, 1.0f}},
-    {"priority", "", "優先度（高い値ほど優先、再生中の音声より低いと再生されない）", std::nullopt},
-    {"playOnEnter", "Playback Options", "trueの場合、ステート開始時に再生", std::nullopt},
-    {"stopOnExit", "", "trueの場合、ステート終了時に停止", std::nullopt},
-    {"useOneShot", "", "trueの場合、PlayOneShotで再生（重複再生可能、優先度無視）", std::nullopt},
-    {"loop", "", "trueの場合、ループ再生", std::nullopt},
-    {"triggerName", "Animator Trigger", "ステート開始時に発動するトリガー名（空欄で無効）",
-     std::nullopt},
-};
-}  // namespace
+using S = AnimatorStateAudioSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::audioClips>("audioClips", "Audio Settings"),
+    platform::Setting<&S::volume>("volume", "", "", platform::Slider{0.0f, 1.0f}),
+    platform::Setting<&S::priority>("priority", "",
+                                    "優先度（高い値ほど優先、再生中の音声より低いと再生されない）"),
+    platform::Setting<&S::playOnEnter>("playOnEnter", "Playback Options",
+                                       "trueの場合、ステート開始時に再生"),
+    platform::Setting<&S::stopOnExit>("stopOnExit", "", "trueの場合、ステート終了時に停止"),
+    platform::Setting<&S::useOneShot>("useOneShot", "",
+                                      "trueの場合、PlayOneShotで再生（重複再生可能、優先度無視）"),
+    platform::Setting<&S::loop>("loop", "", "trueの場合、ループ再生"),
+    platform::Setting<&S::triggerName>("triggerName", "Animator Trigger",
+                                       "ステート開始時に発動するトリガー名（空欄で無効）"));
 
-AnimatorStateAudio::AnimatorStateAudio(const AnimatorStateAudio& other)
-    : StateBehaviour(other),
-      audioClips(other.audioClips),
-      volume(other.volume),
-      priority(other.priority),
-      playOnEnter(other.playOnEnter),
-      stopOnExit(other.stopOnExit),
-      useOneShot(other.useOneShot),
-      loop(other.loop),
-      triggerName(other.triggerName) {}
+}  // namespace
 
 std::span<const platform::SettingInfo> AnimatorStateAudio::EditorSettings() {
     return kSettings;

@@ -23,8 +23,7 @@
 
 namespace Murl {
 
-class AnimatorStateAudio : public platform::StateBehaviour {
-  public:
+struct AnimatorStateAudioSettings {
     // Audio Settings
     std::vector<platform::Ref<platform::AudioClip>> audioClips;  // a slot may be empty
     float volume = 1.0f;                                         // 0..1, passed with every request
@@ -36,10 +35,11 @@ class AnimatorStateAudio : public platform::StateBehaviour {
     bool loop = false;        // turn the source's loop flag on at state enter
     // Animator Trigger
     std::string triggerName;  // set at state enter; empty for none
+};
 
-    AnimatorStateAudio() = default;
-    // Copies the settings; the copy has found no player and chosen nothing yet.
-    AnimatorStateAudio(const AnimatorStateAudio& other);
+class AnimatorStateAudio : public platform::StateBehaviour, public AnimatorStateAudioSettings {
+  public:
+    using Settings = AnimatorStateAudioSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

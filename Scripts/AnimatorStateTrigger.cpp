@@ -3,11 +3,13 @@
 namespace Murl {
 
 namespace {
-constexpr platform::SettingInfo kSettings[] = {
-    {"triggerOnEnter", "On Enter", "ステート開始時に発動するトリガー名（空欄で無効）",
-     std::nullopt},
-    {"triggerOnExit", "On Exit", "ステート終了時に発動するトリガー名（空欄で無効）", std::nullopt},
-};
+using S = AnimatorStateTriggerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::triggerOnEnter>("triggerOnEnter", "On Enter",
+                                          "ステート開始時に発動するトリガー名（空欄で無効）"),
+    platform::Setting<&S::triggerOnExit>("triggerOnExit", "On Exit",
+                                         "ステート終了時に発動するトリガー名（空欄で無効）"));
+
 }  // namespace
 
 std::span<const platform::SettingInfo> AnimatorStateTrigger::EditorSettings() {

@@ -10,10 +10,14 @@
 
 namespace Murl {
 
-class AnimatorStateTrigger : public platform::StateBehaviour {
-  public:
+struct AnimatorStateTriggerSettings {
     std::string triggerOnEnter;  // set at state enter; empty for none
     std::string triggerOnExit;   // set at state exit; empty for none
+};
+
+class AnimatorStateTrigger : public platform::StateBehaviour, public AnimatorStateTriggerSettings {
+  public:
+    using Settings = AnimatorStateTriggerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

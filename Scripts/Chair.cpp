@@ -8,11 +8,14 @@ using namespace platform;
 
 std::vector<Ref<Chair>> Chair::allChairs;
 
-std::span<const SettingInfo> Chair::EditorSettings() {
-    static constexpr std::array<SettingInfo, 2> kSettings{{
-        {"sitPositionOffset", "", "", std::nullopt},
-        {"sitYRotationOffset", "", "", std::nullopt},
-    }};
+namespace {
+using S = ChairSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::sitPositionOffset>("sitPositionOffset"),
+                               platform::Setting<&S::sitYRotationOffset>("sitYRotationOffset"));
+}  // namespace
+
+std::span<const platform::SettingInfo> Chair::EditorSettings() {
     return kSettings;
 }
 

@@ -12,10 +12,14 @@
 
 #include "platform/core/Engine.h"
 
-class Chair : public platform::Behaviour {
-  public:
+struct ChairSettings {
     platform::Vector3 sitPositionOffset;  // metres, the chair's local space (scaled with it)
     float sitYRotationOffset = 0.0f;      // degrees added to the chair's world yaw
+};
+
+class Chair : public platform::Behaviour, public ChairSettings {
+  public:
+    using Settings = ChairSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

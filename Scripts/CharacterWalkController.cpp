@@ -5,16 +5,19 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> CharacterWalkController::EditorSettings() {
-    static constexpr std::array<SettingInfo, 7> kSettings{{
-        {"animator", "", "", std::nullopt},
-        {"speedParameterName", "", "", std::nullopt},
-        {"sitParameterName", "", "", std::nullopt},
-        {"alignMoveSpeed", "Chair Settings", "", std::nullopt},
-        {"alignRotationSpeed", "", "", std::nullopt},
-        {"standUpDelay", "", "", std::nullopt},
-        {"arrivalAngleThreshold", "", "", std::nullopt},
-    }};
+namespace {
+using S = CharacterWalkControllerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::animator>("animator"),
+    platform::Setting<&S::speedParameterName>("speedParameterName"),
+    platform::Setting<&S::sitParameterName>("sitParameterName"),
+    platform::Setting<&S::alignMoveSpeed>("alignMoveSpeed", "Chair Settings"),
+    platform::Setting<&S::alignRotationSpeed>("alignRotationSpeed"),
+    platform::Setting<&S::standUpDelay>("standUpDelay"),
+    platform::Setting<&S::arrivalAngleThreshold>("arrivalAngleThreshold"));
+}  // namespace
+
+std::span<const platform::SettingInfo> CharacterWalkController::EditorSettings() {
     return kSettings;
 }
 

@@ -21,10 +21,7 @@
 #include "platform/services/Animator.h"
 #include "platform/services/NavigationAgent.h"
 
-class CharacterWalkController : public platform::Behaviour {
-  public:
-    using RequiredComponents = platform::Requires<platform::NavigationAgent>;
-
+struct CharacterWalkControllerSettings {
     platform::Ref<platform::Animator> animator;  // the own object's one when missing at creation
     std::string speedParameterName = "speed";    // float parameter, metres per second
     std::string sitParameterName = "sit";        // bool parameter, true while seated
@@ -33,6 +30,12 @@ class CharacterWalkController : public platform::Behaviour {
         2.0f;                   // per second: share of the remaining yaw turned (x frame time)
     float standUpDelay = 3.0f;  // seconds of game time from standing up to walking
     float arrivalAngleThreshold = 10.0f;  // degrees of yaw difference that still count as arrived
+};
+
+class CharacterWalkController : public platform::Behaviour, public CharacterWalkControllerSettings {
+  public:
+    using Settings = CharacterWalkControllerSettings;
+    using RequiredComponents = platform::Requires<platform::NavigationAgent>;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -31,36 +31,41 @@ constexpr float kMicroSpeedMin = 400.0f, kMicroSpeedMax = 700.0f;    // degrees 
 constexpr float kLargeSpeedMin = 800.0f, kLargeSpeedMax = 1200.0f;   // degrees per second
 constexpr float kReturnSpeedMin = 600.0f, kReturnSpeedMax = 900.0f;  // degrees per second
 
-constexpr platform::SettingInfo kSettings[] = {
-    {"gazeTarget", "=== ターゲット ===", "注視対象。未指定ならメインカメラを自動取得", {}},
-    {"eyeBone",
-     "=== 回転するTransform ===",
-     "実際に回転させるボーン。未指定なら自身のTransformを使用",
-     {}},
-    {"forwardAxisOffset",
-     "=== 正面軸の補正 ===",
-     "モデルの瞳が向いている方向を正面軸 (+Z) に合わせるための回転オフセット (オイラー角, 度)",
-     {}},
-    {"saccadeOnly",
-     "=== 追従設定 ===",
-     "サッカードのみ行い、ターゲットへの注視を行わない（配置時の向きを維持）",
-     {}},
-    {"trackingSpeed", "", "視線がターゲットを追う速度 (度/秒)", {}},
-    {"maxAngle", "", "注視方向の最大角度制限 (度)", {}},
-    {"enableSaccade", "=== サッカード ===", "サッカードを有効にする", {}},
-    {"microSaccadeRange", "", "微小サッカード (固視微動) の角度範囲", {}},
-    {"microSaccadeInterval", "", "微小サッカードの発生間隔 (秒)", {}},
-    {"largeSaccadeRange", "", "大サッカード (視線逸らし) の角度範囲", {}},
-    {"largeSaccadeInterval", "", "大サッカードの発生間隔 (秒)", {}},
-    {"largeSaccadeDwell", "", "大サッカード後にターゲットへ戻るまでの滞留時間 (秒)", {}},
-    {"creepyStartEnabled",
-     "=== ホラー演出 ===",
-     "有効にすると、最初は別方向を向いていてゆっくりプレイヤーを見つめ始める",
-     {}},
-    {"creepyStartDelay", "", "じわじわプレイヤーを見つめ始めるまでの遅延 (秒)", {}},
-    {"creepyStartSpeed", "", "じわじわ追従を始める速度 (度/秒)。低いほど不気味", {}},
-    {"creepyStartDirection", "", "creepyStart中の初期視線方向 (ローカル)", {}},
-};
+using S = EyeGazeControllerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::gazeTarget>(
+        "gazeTarget", "=== ターゲット ===", "注視対象。未指定ならメインカメラを自動取得"),
+    platform::Setting<&S::eyeBone>("eyeBone", "=== 回転するTransform ===",
+                                   "実際に回転させるボーン。未指定なら自身のTransformを使用"),
+    platform::Setting<&S::forwardAxisOffset>(
+        "forwardAxisOffset", "=== 正面軸の補正 ===",
+        "モデルの瞳が向いている方向を正面軸 (+Z) に合わせるための回転オフセット (オイラー角, 度)"),
+    platform::Setting<&S::saccadeOnly>(
+        "saccadeOnly", "=== 追従設定 ===",
+        "サッカードのみ行い、ターゲットへの注視を行わない（配置時の向きを維持）"),
+    platform::Setting<&S::trackingSpeed>("trackingSpeed", "", "視線がターゲットを追う速度 (度/秒)"),
+    platform::Setting<&S::maxAngle>("maxAngle", "", "注視方向の最大角度制限 (度)"),
+    platform::Setting<&S::enableSaccade>("enableSaccade",
+                                         "=== サッカード ===", "サッカードを有効にする"),
+    platform::Setting<&S::microSaccadeRange>("microSaccadeRange", "",
+                                             "微小サッカード (固視微動) の角度範囲"),
+    platform::Setting<&S::microSaccadeInterval>("microSaccadeInterval", "",
+                                                "微小サッカードの発生間隔 (秒)"),
+    platform::Setting<&S::largeSaccadeRange>("largeSaccadeRange", "",
+                                             "大サッカード (視線逸らし) の角度範囲"),
+    platform::Setting<&S::largeSaccadeInterval>("largeSaccadeInterval", "",
+                                                "大サッカードの発生間隔 (秒)"),
+    platform::Setting<&S::largeSaccadeDwell>("largeSaccadeDwell", "",
+                                             "大サッカード後にターゲットへ戻るまでの滞留時間 (秒)"),
+    platform::Setting<&S::creepyStartEnabled>(
+        "creepyStartEnabled", "=== ホラー演出 ===",
+        "有効にすると、最初は別方向を向いていてゆっくりプレイヤーを見つめ始める"),
+    platform::Setting<&S::creepyStartDelay>("creepyStartDelay", "",
+                                            "じわじわプレイヤーを見つめ始めるまでの遅延 (秒)"),
+    platform::Setting<&S::creepyStartSpeed>("creepyStartSpeed", "",
+                                            "じわじわ追従を始める速度 (度/秒)。低いほど不気味"),
+    platform::Setting<&S::creepyStartDirection>("creepyStartDirection", "",
+                                                "creepyStart中の初期視線方向 (ローカル)"));
 
 }  // namespace
 

@@ -22,28 +22,28 @@
 
 #include "platform/core/Engine.h"
 
-class EyeGazeController : public platform::Behaviour {
-  public:
-    // ---- editor settings --------------------------------------------------------------------
+struct EyeGazeControllerSettings {
     platform::Ref<platform::Transform> gazeTarget;  // main camera when missing at start-up
     platform::Ref<platform::Transform> eyeBone;     // own transform when missing at start-up
     platform::Vector3 forwardAxisOffset{0, 0, 0};   // Euler angles, degrees
     bool saccadeOnly = false;
     float trackingSpeed = 120.0f;  // degrees per second
     float maxAngle = 60.0f;        // degrees from the parent's axes
-
     bool enableSaccade = true;
     platform::Vector2 microSaccadeRange{0.5f, 2.0f};      // degrees, (min, max)
     platform::Vector2 microSaccadeInterval{0.15f, 0.5f};  // seconds, (min, max)
     platform::Vector2 largeSaccadeRange{8.0f, 25.0f};     // degrees, (min, max)
     platform::Vector2 largeSaccadeInterval{3.0f, 8.0f};   // seconds, (min, max)
     platform::Vector2 largeSaccadeDwell{0.1f, 0.4f};      // seconds held, (min, max)
-
     bool creepyStartEnabled = false;
     float creepyStartDelay = 2.0f;                    // seconds
     float creepyStartSpeed = 15.0f;                   // degrees per second
     platform::Vector3 creepyStartDirection{0, 1, 0};  // in the bone's parent's axes
+};
 
+class EyeGazeController : public platform::Behaviour, public EyeGazeControllerSettings {
+  public:
+    using Settings = EyeGazeControllerSettings;
     static std::span<const platform::SettingInfo> EditorSettings();
 
     // ---- operations for event lists ----------------------------------------------------------

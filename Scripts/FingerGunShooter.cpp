@@ -6,16 +6,19 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> FingerGunShooter::EditorSettings() {
-    static constexpr std::array<SettingInfo, 7> kSettings{{
-        {"fingerTip", "", "", std::nullopt},
-        {"bulletPrefab", "", "", std::nullopt},
-        {"bulletSpeed", "", "", std::nullopt},
-        {"bulletLifetime", "", "", std::nullopt},
-        {"localDirection", "Direction", "", std::nullopt},
-        {"enableDebugKey", "Debug", "", std::nullopt},
-        {"debugKey", "", "", std::nullopt},
-    }};
+namespace {
+using S = FingerGunShooterSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::fingerTip>("fingerTip"),
+                               platform::Setting<&S::bulletPrefab>("bulletPrefab"),
+                               platform::Setting<&S::bulletSpeed>("bulletSpeed"),
+                               platform::Setting<&S::bulletLifetime>("bulletLifetime"),
+                               platform::Setting<&S::localDirection>("localDirection", "Direction"),
+                               platform::Setting<&S::enableDebugKey>("enableDebugKey", "Debug"),
+                               platform::Setting<&S::debugKey>("debugKey"));
+}  // namespace
+
+std::span<const platform::SettingInfo> FingerGunShooter::EditorSettings() {
     return kSettings;
 }
 

@@ -10,8 +10,7 @@
 
 #include "platform/core/Engine.h"
 
-class FingerGunShooter : public platform::Behaviour {
-  public:
+struct FingerGunShooterSettings {
     platform::Ref<platform::Transform> fingerTip;       // where bullets start
     platform::Ref<platform::SceneObject> bulletPrefab;  // template; a rigid body on its object
     float bulletSpeed = 10.0f;                          // metres per second
@@ -20,6 +19,11 @@ class FingerGunShooter : public platform::Behaviour {
     platform::Vector3 localDirection{0.0f, 0.0f, 1.0f};
     bool enableDebugKey = true;                         // the debug key fires
     platform::KeyCode debugKey = platform::KeyCode::P;  // the debug key
+};
+
+class FingerGunShooter : public platform::Behaviour, public FingerGunShooterSettings {
+  public:
+    using Settings = FingerGunShooterSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -12,31 +12,20 @@ using platform::Vector3;
 
 namespace {
 
-constexpr platform::SettingInfo kSettings[] = {
-    {"gifData", "=== GIF データ ===", "", std::nullopt},
-    {"quadSize", "=== 表示設定 ===", "", std::nullopt},
-    {"floorOffset", "", "", std::nullopt},
-    {"followPlayer", "", "", std::nullopt},
-    {"playOnStart", "=== 再生制御 ===", "", std::nullopt},
-    {"speedMultiplier", "", "", std::nullopt},
-    {"loop", "", "", std::nullopt},
-};
+using S = FloorGifPlayerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::gifData>("gifData", "=== GIF データ ==="),
+    platform::Setting<&S::quadSize>("quadSize", "=== 表示設定 ==="),
+    platform::Setting<&S::floorOffset>("floorOffset"),
+    platform::Setting<&S::followPlayer>("followPlayer"),
+    platform::Setting<&S::playOnStart>("playOnStart", "=== 再生制御 ==="),
+    platform::Setting<&S::speedMultiplier>("speedMultiplier"), platform::Setting<&S::loop>("loop"));
 
 // Blend factors in the renderer's numbering.
 constexpr int kBlendSrcAlpha = 5;
 constexpr int kBlendOneMinusSrcAlpha = 10;
 
 }  // namespace
-
-FloorGifPlayer::FloorGifPlayer(const FloorGifPlayer& other)
-    : Behaviour(other),
-      gifData(other.gifData),
-      quadSize(other.quadSize),
-      floorOffset(other.floorOffset),
-      followPlayer(other.followPlayer),
-      playOnStart(other.playOnStart),
-      speedMultiplier(other.speedMultiplier),
-      loop(other.loop) {}
 
 std::span<const platform::SettingInfo> FloorGifPlayer::EditorSettings() {
     return kSettings;

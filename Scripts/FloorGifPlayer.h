@@ -26,9 +26,7 @@
 #include "platform/services/RawByteAsset.h"
 #include "platform/services/Renderer.h"
 
-class FloorGifPlayer : public platform::Behaviour {
-  public:
-    // ---- editor settings ------------------------------------------------------------------
+struct FloorGifPlayerSettings {
     platform::Ref<platform::RawByteAsset> gifData;  // the GIF file, imported as .bytes
     float quadSize = 1.0f;                          // metres, side of the quad
     float floorOffset = 0.005f;    // metres above this object, against flicker with the floor
@@ -36,10 +34,11 @@ class FloorGifPlayer : public platform::Behaviour {
     bool playOnStart = true;       // start playback at start-up
     float speedMultiplier = 1.0f;  // factor on the frame time; 0 freezes, 2 plays twice as fast
     bool loop = true;              // back to the first frame after the last; else stop on it
+};
 
-    FloorGifPlayer() = default;
-    // A copy takes the settings only; frames and quad are made at its own start-up.
-    FloorGifPlayer(const FloorGifPlayer& other);
+class FloorGifPlayer : public platform::Behaviour, public FloorGifPlayerSettings {
+  public:
+    using Settings = FloorGifPlayerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -6,18 +6,20 @@ using platform::Vector3;
 
 namespace {
 
-constexpr platform::SettingInfo kSettings[] = {
-    {"eyeObjects",
-     "=== 目玉オブジェ ===",
-     "手の周りに配置済みの目玉オブジェクト。エディターで設定するか、メニューコマンドで子オブジェク"
-     "トから収集する",
-     {}},
-    {"totalRevealDuration", "=== 出現演出 ===", "全目玉が出現し終わるまでの合計時間 (秒)", {}},
-    {"scaleAnimDuration", "", "個々の目玉のスケールアニメーション所要時間 (秒)", {}},
-    {"randomOrder", "", "出現順序をランダムにする", {}},
-    {"hideOnAwake", "=== 初期化 ===", "生成時に目玉をスケール0にして自動で非表示にする", {}},
-    {"debugLog", "=== デバッグ ===", "", {}},
-};
+using S = HandEyeRevealerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::eyeObjects>("eyeObjects", "=== 目玉オブジェ ===",
+                                      "手の周りに配置済みの目玉オブジェクト。エディターで設定するか"
+                                      "、メニューコマンドで子オブジェク"
+                                      "トから収集する"),
+    platform::Setting<&S::totalRevealDuration>(
+        "totalRevealDuration", "=== 出現演出 ===", "全目玉が出現し終わるまでの合計時間 (秒)"),
+    platform::Setting<&S::scaleAnimDuration>("scaleAnimDuration", "",
+                                             "個々の目玉のスケールアニメーション所要時間 (秒)"),
+    platform::Setting<&S::randomOrder>("randomOrder", "", "出現順序をランダムにする"),
+    platform::Setting<&S::hideOnAwake>(
+        "hideOnAwake", "=== 初期化 ===", "生成時に目玉をスケール0にして自動で非表示にする"),
+    platform::Setting<&S::debugLog>("debugLog", "=== デバッグ ==="));
 
 }  // namespace
 

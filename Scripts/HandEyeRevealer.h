@@ -18,16 +18,18 @@
 
 #include "platform/core/Engine.h"
 
-class HandEyeRevealer : public platform::Behaviour {
-  public:
-    // ---- editor settings --------------------------------------------------------------------
+struct HandEyeRevealerSettings {
     std::vector<platform::Ref<platform::Transform>> eyeObjects;  // entries may be missing
     float totalRevealDuration = 3.0f;  // seconds, from the start of a reveal to the last eye grown
     float scaleAnimDuration = 0.4f;    // seconds of one eye's scale-in
     bool randomOrder = true;
     bool hideOnAwake = true;
     bool debugLog = false;
+};
 
+class HandEyeRevealer : public platform::Behaviour, public HandEyeRevealerSettings {
+  public:
+    using Settings = HandEyeRevealerSettings;
     static std::span<const platform::SettingInfo> EditorSettings();
 
     // ---- operations for event lists ----------------------------------------------------------

@@ -6,10 +6,13 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> MagicaColliderAutoAssigner::EditorSettings() {
-    static constexpr std::array<SettingInfo, 1> kSettings{{
-        {"initDelay", "", "", std::nullopt},
-    }};
+namespace {
+using S = MagicaColliderAutoAssignerSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::initDelay>("initDelay"));
+}  // namespace
+
+std::span<const platform::SettingInfo> MagicaColliderAutoAssigner::EditorSettings() {
     return kSettings;
 }
 

@@ -9,11 +9,15 @@
 #include "platform/core/Engine.h"
 #include "platform/packages/ClothComponent.h"
 
-class MagicaColliderAutoAssigner : public platform::Behaviour {
-  public:
-    using RequiredComponents = platform::Requires<platform::ClothComponent>;
-
+struct MagicaColliderAutoAssignerSettings {
     float initDelay = 0.5f;  // seconds of game time from start-up to the assignment
+};
+
+class MagicaColliderAutoAssigner : public platform::Behaviour,
+                                   public MagicaColliderAutoAssignerSettings {
+  public:
+    using Settings = MagicaColliderAutoAssignerSettings;
+    using RequiredComponents = platform::Requires<platform::ClothComponent>;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -6,12 +6,15 @@ using namespace platform;
 
 Ref<MagicaColliderRegistry> MagicaColliderRegistry::instance;
 
-std::span<const SettingInfo> MagicaColliderRegistry::EditorSettings() {
-    static constexpr std::array<SettingInfo, 3> kSettings{{
-        {"capsuleColliders", "", "", std::nullopt},
-        {"sphereColliders", "", "", std::nullopt},
-        {"planeColliders", "", "", std::nullopt},
-    }};
+namespace {
+using S = MagicaColliderRegistrySettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::capsuleColliders>("capsuleColliders"),
+                               platform::Setting<&S::sphereColliders>("sphereColliders"),
+                               platform::Setting<&S::planeColliders>("planeColliders"));
+}  // namespace
+
+std::span<const platform::SettingInfo> MagicaColliderRegistry::EditorSettings() {
     return kSettings;
 }
 

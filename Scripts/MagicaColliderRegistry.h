@@ -13,12 +13,16 @@
 #include "platform/core/Engine.h"
 #include "platform/packages/ClothCollider.h"
 
-class MagicaColliderRegistry : public platform::Behaviour {
-  public:
+struct MagicaColliderRegistrySettings {
     // Lists may hold empty slots and destroyed colliders; GetAllColliders skips them.
     std::vector<platform::Ref<platform::CapsuleClothCollider>> capsuleColliders;
     std::vector<platform::Ref<platform::SphereClothCollider>> sphereColliders;
     std::vector<platform::Ref<platform::PlaneClothCollider>> planeColliders;
+};
+
+class MagicaColliderRegistry : public platform::Behaviour, public MagicaColliderRegistrySettings {
+  public:
+    using Settings = MagicaColliderRegistrySettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

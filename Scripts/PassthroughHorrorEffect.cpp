@@ -12,63 +12,53 @@ using platform::SettingInfo;
 
 namespace {
 
-constexpr std::pair<float, float> kAdjustmentRange{-1.0f, 1.0f};
-constexpr std::pair<float, float> kProgressRange{0.0f, 1.0f};
+constexpr platform::Slider kAdjustmentRange{-1.0f, 1.0f};
+constexpr platform::Slider kProgressRange{0.0f, 1.0f};
 
-constexpr std::array kSettings{
-    SettingInfo{"passthroughLayer", "=== Passthrough参照 ===",
-                "対象の OVRPassthroughLayer。未指定なら自動検索", std::nullopt},
-    SettingInfo{"duration", "=== 演出タイミング ===", "演出全体の所要時間 (秒)", std::nullopt},
-    SettingInfo{"playOnStart", "", "開始時に自動再生する", std::nullopt},
-    SettingInfo{"startDelay", "", "開始までの遅延 (秒)", std::nullopt},
-    SettingInfo{"brightnessFrom", "=== 暗転 ===", "明度の開始値 (0=通常)", kAdjustmentRange},
-    SettingInfo{"brightnessTo", "", "明度の最終値 (-1=真っ暗)", kAdjustmentRange},
-    SettingInfo{"contrastFrom", "", "コントラストの開始値", kAdjustmentRange},
-    SettingInfo{"contrastTo", "", "コントラストの最終値 (上げると不気味に)", kAdjustmentRange},
-    SettingInfo{"saturationFrom", "", "彩度の開始値 (0=通常)", kAdjustmentRange},
-    SettingInfo{"saturationTo", "", "彩度の最終値 (-1=モノクロ)", kAdjustmentRange},
-    SettingInfo{"edgeTargetColor", "=== エッジ ===", "エッジの色（アルファは自動制御される）",
-                std::nullopt},
-    SettingInfo{"edgeFadeInStart", "", "エッジ フェードイン開始 (0～1)", kProgressRange},
-    SettingInfo{"edgeFadeInEnd", "", "エッジ フェードイン完了 (0～1)", kProgressRange},
-    SettingInfo{"edgeFadeOutStart", "", "エッジ フェードアウト開始 (0～1)", kProgressRange},
-    SettingInfo{"edgeFadeOutEnd", "", "エッジ フェードアウト完了 (0～1)", kProgressRange},
-    SettingInfo{"progressCurve", "=== カーブ ===", "演出の進行カーブ（X=時間0~1, Y=進捗0~1）",
-                std::nullopt},
-    SettingInfo{"onEdgePeak", "=== イベント ===",
-                "エッジが最大表示になった瞬間に発火（次の演出トリガー用）", std::nullopt},
-    SettingInfo{"onComplete", "", "演出全体の完了時に発火", std::nullopt},
-};
+using S = PassthroughHorrorEffectSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::passthroughLayer>("passthroughLayer", "=== Passthrough参照 ===",
+                                            "対象の OVRPassthroughLayer。未指定なら自動検索"),
+    platform::Setting<&S::duration>("duration",
+                                    "=== 演出タイミング ===", "演出全体の所要時間 (秒)"),
+    platform::Setting<&S::playOnStart>("playOnStart", "", "開始時に自動再生する"),
+    platform::Setting<&S::startDelay>("startDelay", "", "開始までの遅延 (秒)"),
+    platform::Setting<&S::brightnessFrom>("brightnessFrom", "=== 暗転 ===", "明度の開始値 (0=通常)",
+                                          kAdjustmentRange),
+    platform::Setting<&S::brightnessTo>("brightnessTo", "", "明度の最終値 (-1=真っ暗)",
+                                        kAdjustmentRange),
+    platform::Setting<&S::contrastFrom>("contrastFrom", "", "コントラストの開始値",
+                                        kAdjustmentRange),
+    platform::Setting<&S::contrastTo>("contrastTo", "", "コントラストの最終値 (上げると不気味に)",
+                                      kAdjustmentRange),
+    platform::Setting<&S::saturationFrom>("saturationFrom", "", "彩度の開始値 (0=通常)",
+                                          kAdjustmentRange),
+    platform::Setting<&S::saturationTo>("saturationTo", "", "彩度の最終値 (-1=モノクロ)",
+                                        kAdjustmentRange),
+    platform::Setting<&S::edgeTargetColor>(
+        "edgeTargetColor", "=== エッジ ===", "エッジの色（アルファは自動制御される）"),
+    platform::Setting<&S::edgeFadeInStart>("edgeFadeInStart", "", "エッジ フェードイン開始 (0～1)",
+                                           kProgressRange),
+    platform::Setting<&S::edgeFadeInEnd>("edgeFadeInEnd", "", "エッジ フェードイン完了 (0～1)",
+                                         kProgressRange),
+    platform::Setting<&S::edgeFadeOutStart>("edgeFadeOutStart", "",
+                                            "エッジ フェードアウト開始 (0～1)", kProgressRange),
+    platform::Setting<&S::edgeFadeOutEnd>("edgeFadeOutEnd", "", "エッジ フェードアウト完了 (0～1)",
+                                          kProgressRange),
+    platform::Setting<&S::progressCurve>(
+        "progressCurve", "=== カーブ ===", "演出の進行カーブ（X=時間0~1, Y=進捗0~1）"),
+    platform::Setting<&S::onEdgePeak>("onEdgePeak", "=== イベント ===",
+                                      "エッジが最大表示になった瞬間に発火（次の演出トリガー用）"),
+    platform::Setting<&S::onComplete>("onComplete", "", "演出全体の完了時に発火"));
 
 // Below this the edge counts as invisible and its rendering is switched off.
 constexpr float kVisibleEdgeAlpha = 0.001f;
 
 }  // namespace
 
-std::span<const SettingInfo> PassthroughHorrorEffect::EditorSettings() {
+std::span<const platform::SettingInfo> PassthroughHorrorEffect::EditorSettings() {
     return kSettings;
 }
-
-PassthroughHorrorEffect::PassthroughHorrorEffect(const PassthroughHorrorEffect& other)
-    : Behaviour(other),
-      passthroughLayer(other.passthroughLayer),
-      duration(other.duration),
-      playOnStart(other.playOnStart),
-      startDelay(other.startDelay),
-      brightnessFrom(other.brightnessFrom),
-      brightnessTo(other.brightnessTo),
-      contrastFrom(other.contrastFrom),
-      contrastTo(other.contrastTo),
-      saturationFrom(other.saturationFrom),
-      saturationTo(other.saturationTo),
-      edgeTargetColor(other.edgeTargetColor),
-      edgeFadeInStart(other.edgeFadeInStart),
-      edgeFadeInEnd(other.edgeFadeInEnd),
-      edgeFadeOutStart(other.edgeFadeOutStart),
-      edgeFadeOutEnd(other.edgeFadeOutEnd),
-      progressCurve(other.progressCurve),
-      onEdgePeak(other.onEdgePeak),
-      onComplete(other.onComplete) {}
 
 void PassthroughHorrorEffect::OnStart() {
     if (!passthroughLayer)

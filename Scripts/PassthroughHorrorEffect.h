@@ -31,9 +31,7 @@
 #include "platform/core/ValueCurve.h"
 #include "platform/headset/PassthroughLayer.h"
 
-class PassthroughHorrorEffect : public platform::Behaviour {
-  public:
-    // ---- editor settings, in declared order --------------------------------------------------
+struct PassthroughHorrorEffectSettings {
     platform::Ref<platform::PassthroughLayer> passthroughLayer;  // searched for when missing
     float duration = 15.0f;                                      // seconds, after the delay
     bool playOnStart = false;
@@ -53,12 +51,12 @@ class PassthroughHorrorEffect : public platform::Behaviour {
     platform::ValueCurve progressCurve = platform::ValueCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     platform::EventList onEdgePeak;
     platform::EventList onComplete;
+};
 
+class PassthroughHorrorEffect : public platform::Behaviour, public PassthroughHorrorEffectSettings {
+  public:
+    using Settings = PassthroughHorrorEffectSettings;
     static std::span<const platform::SettingInfo> EditorSettings();
-
-    PassthroughHorrorEffect() = default;
-    // Copies the editor settings only: a copy has not played and notes its layer afresh.
-    PassthroughHorrorEffect(const PassthroughHorrorEffect& other);
 
     // ---- operations --------------------------------------------------------------------------
     // From the beginning, delay included.

@@ -6,12 +6,15 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> PlayerLookAtTrigger::EditorSettings() {
-    static constexpr std::array<SettingInfo, 3> kSettings{{
-        {"lookTargetController", "", "", std::nullopt},
-        {"playerTag", "", "", std::nullopt},
-        {"returnToIdleOnExit", "", "", std::nullopt},
-    }};
+namespace {
+using S = PlayerLookAtTriggerSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::lookTargetController>("lookTargetController"),
+                               platform::Setting<&S::playerTag>("playerTag"),
+                               platform::Setting<&S::returnToIdleOnExit>("returnToIdleOnExit"));
+}  // namespace
+
+std::span<const platform::SettingInfo> PlayerLookAtTrigger::EditorSettings() {
     return kSettings;
 }
 

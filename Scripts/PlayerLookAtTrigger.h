@@ -11,13 +11,17 @@
 #include "platform/core/Engine.h"
 #include "platform/packages/LookTargetController.h"
 
-class PlayerLookAtTrigger : public platform::Behaviour {
-  public:
+struct PlayerLookAtTriggerSettings {
     // The controller to drive; when missing at creation, the first one on this object or up its
     // parents.
     platform::Ref<platform::LookTargetController> lookTargetController;
     std::string playerTag = "Player";  // tag of the contacting collider's own object
     bool returnToIdleOnExit = true;    // look around idly again at contact end
+};
+
+class PlayerLookAtTrigger : public platform::Behaviour, public PlayerLookAtTriggerSettings {
+  public:
+    using Settings = PlayerLookAtTriggerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -4,11 +4,14 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> PuppetMasterInitializer::EditorSettings() {
-    static constexpr std::array<SettingInfo, 2> kSettings{{
-        {"delayBeforeOff", "", "", std::nullopt},
-        {"delayBeforeOn", "", "", std::nullopt},
-    }};
+namespace {
+using S = PuppetMasterInitializerSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::delayBeforeOff>("delayBeforeOff"),
+                               platform::Setting<&S::delayBeforeOn>("delayBeforeOn"));
+}  // namespace
+
+std::span<const platform::SettingInfo> PuppetMasterInitializer::EditorSettings() {
     return kSettings;
 }
 

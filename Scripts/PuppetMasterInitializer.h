@@ -8,12 +8,15 @@
 #include "platform/core/Engine.h"
 #include "platform/packages/PhysicsPuppet.h"
 
-class PuppetMasterInitializer : public platform::Behaviour {
-  public:
-    using RequiredComponents = platform::Requires<platform::PhysicsPuppet>;
-
+struct PuppetMasterInitializerSettings {
     float delayBeforeOff = 2.0f;  // seconds of game time from start-up to disabled
     float delayBeforeOn = 2.0f;   // seconds of game time from disabled to active
+};
+
+class PuppetMasterInitializer : public platform::Behaviour, public PuppetMasterInitializerSettings {
+  public:
+    using Settings = PuppetMasterInitializerSettings;
+    using RequiredComponents = platform::Requires<platform::PhysicsPuppet>;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -1,6 +1,7 @@
 #include "RoomMeshMaterialSwitcher.h"
 
 #include "platform/core/Asset.h"
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -11,12 +12,17 @@ void TakeLookOf(platform::Material& target, const platform::Material& source) {
     target.CopyPropertiesFrom(source);
 }
 
+// No heading group, no declared ranges.
+using S = RoomMeshMaterialSwitcherSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::targetMaterial>("targetMaterial"),
+                               platform::Setting<&S::alternateMaterial>("alternateMaterial"));
+
 }  // namespace
 
-RoomMeshMaterialSwitcher::RoomMeshMaterialSwitcher(const RoomMeshMaterialSwitcher& other)
-    : Behaviour(other),
-      targetMaterial(other.targetMaterial),
-      alternateMaterial(other.alternateMaterial) {}
+std::span<const platform::SettingInfo> RoomMeshMaterialSwitcher::EditorSettings() {
+    return kSettings;
+}
 
 void RoomMeshMaterialSwitcher::OnCreate() {
     if (platform::Material* target = targetMaterial.Get())

@@ -15,19 +15,23 @@
 //
 // The three operations are entry points for event lists.
 
+#include <span>
+
 #include "platform/core/Component.h"
+#include "platform/core/Editor.h"
 #include "platform/core/Object.h"
 #include "platform/services/Material.h"
 
-class RoomMeshMaterialSwitcher : public platform::Behaviour {
-  public:
-    // ---- editor settings ---------------------------------------------------------------------
+struct RoomMeshMaterialSwitcherSettings {
     platform::Ref<platform::Material> targetMaterial;     // changed in place
     platform::Ref<platform::Material> alternateMaterial;  // source of a switch; never changed
+};
 
-    RoomMeshMaterialSwitcher() = default;
-    // Copies the settings only: a copy makes its own backup at its creation and starts normal.
-    RoomMeshMaterialSwitcher(const RoomMeshMaterialSwitcher& other);
+class RoomMeshMaterialSwitcher : public platform::Behaviour,
+                                 public RoomMeshMaterialSwitcherSettings {
+  public:
+    using Settings = RoomMeshMaterialSwitcherSettings;
+    static std::span<const platform::SettingInfo> EditorSettings();
 
     void SwitchShader();
     void RestoreShader();

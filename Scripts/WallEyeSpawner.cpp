@@ -22,25 +22,31 @@ constexpr float WaitBudget = 30.0f;
 // Shortest wait before an eye in the one-by-one placement, in seconds.
 constexpr float MinSpawnWait = 0.1f;
 
-constexpr platform::SettingInfo kSettings[] = {
-    {"eyePrefab", "=== スポーン対象 ===", "壁に配置するプレハブ（目玉など）", std::nullopt},
-    {"maxSpawnCount", "=== スポーン数 ===", "最大スポーン数", std::nullopt},
-    {"minScale", "=== サイズ ===", "スケールの最小倍率", std::nullopt},
-    {"maxScale", "", "スケールの最大倍率", std::nullopt},
-    {"baseRadius", "=== 配置ルール ===", "プレハブのスケール1.0時の半径 (m)。重複判定に使用",
-     std::nullopt},
-    {"edgeMargin", "", "壁の端からの最小距離 (m)", std::nullopt},
-    {"minSpacing", "", "目玉同士の最小間隔 (m)", std::nullopt},
-    {"wallOffset", "", "壁面からのオフセット距離 (法線方向、埋まり防止)", std::nullopt},
-    {"spawnGradually",
-     "=== 出現演出 ===", "一度に全部出すのではなく、一個ずつ間隔を空けて出現させる", std::nullopt},
-    {"spawnInterval", "", "出現間隔 (秒)", std::nullopt},
-    {"spawnIntervalJitter", "", "出現間隔のランダム幅 (±秒)", std::nullopt},
-    {"animateScale", "", "出現時にスケールアニメーションさせる", std::nullopt},
-    {"scaleAnimDuration", "", "スケールアニメーションの所要時間 (秒)", std::nullopt},
-    {"maxPlacementAttempts", "=== 配置試行 ===", "1個あたりの配置試行回数上限", std::nullopt},
-    {"debugLog", "=== デバッグ ===", "", std::nullopt},
-};
+using S = WallEyeSpawnerSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::eyePrefab>("eyePrefab",
+                                     "=== スポーン対象 ===", "壁に配置するプレハブ（目玉など）"),
+    platform::Setting<&S::maxSpawnCount>("maxSpawnCount", "=== スポーン数 ===", "最大スポーン数"),
+    platform::Setting<&S::minScale>("minScale", "=== サイズ ===", "スケールの最小倍率"),
+    platform::Setting<&S::maxScale>("maxScale", "", "スケールの最大倍率"),
+    platform::Setting<&S::baseRadius>(
+        "baseRadius", "=== 配置ルール ===", "プレハブのスケール1.0時の半径 (m)。重複判定に使用"),
+    platform::Setting<&S::edgeMargin>("edgeMargin", "", "壁の端からの最小距離 (m)"),
+    platform::Setting<&S::minSpacing>("minSpacing", "", "目玉同士の最小間隔 (m)"),
+    platform::Setting<&S::wallOffset>("wallOffset", "",
+                                      "壁面からのオフセット距離 (法線方向、埋まり防止)"),
+    platform::Setting<&S::spawnGradually>(
+        "spawnGradually",
+        "=== 出現演出 ===", "一度に全部出すのではなく、一個ずつ間隔を空けて出現させる"),
+    platform::Setting<&S::spawnInterval>("spawnInterval", "", "出現間隔 (秒)"),
+    platform::Setting<&S::spawnIntervalJitter>("spawnIntervalJitter", "",
+                                               "出現間隔のランダム幅 (±秒)"),
+    platform::Setting<&S::animateScale>("animateScale", "", "出現時にスケールアニメーションさせる"),
+    platform::Setting<&S::scaleAnimDuration>("scaleAnimDuration", "",
+                                             "スケールアニメーションの所要時間 (秒)"),
+    platform::Setting<&S::maxPlacementAttempts>("maxPlacementAttempts",
+                                                "=== 配置試行 ===", "1個あたりの配置試行回数上限"),
+    platform::Setting<&S::debugLog>("debugLog", "=== デバッグ ==="));
 
 }  // namespace
 

@@ -22,9 +22,7 @@
 #include "platform/core/Engine.h"
 #include "platform/roomkit/RoomKit.h"
 
-class WallEyeSpawner : public platform::Behaviour {
-  public:
-    // ---- editor settings ------------------------------------------------------------------
+struct WallEyeSpawnerSettings {
     platform::Ref<platform::SceneObject> eyePrefab;  // template object copied onto the walls
     int maxSpawnCount = 12;                          // eyes placed by the room-loaded step
     float minScale = 0.5f;                           // lowest scale factor (multiple of 1)
@@ -40,7 +38,11 @@ class WallEyeSpawner : public platform::Behaviour {
     float scaleAnimDuration = 0.4f;    // seconds of frame time
     int maxPlacementAttempts = 200;    // tries per eye
     bool debugLog = true;              // print the information lines
+};
 
+class WallEyeSpawner : public platform::Behaviour, public WallEyeSpawnerSettings {
+  public:
+    using Settings = WallEyeSpawnerSettings;
     static std::span<const platform::SettingInfo> EditorSettings();
 
     // ---- operations for event lists -------------------------------------------------------

@@ -9,10 +9,13 @@ namespace {
 constexpr float kCrossFadeNormalizedDuration = 0.25f;
 }  // namespace
 
-std::span<const SettingInfo> AnimatorEventHandler::EditorSettings() {
-    static constexpr std::array<SettingInfo, 1> kSettings{{
-        {"targetAnimator", "", "", std::nullopt},
-    }};
+namespace {
+using S = AnimatorEventHandlerSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::targetAnimator>("targetAnimator"));
+}  // namespace
+
+std::span<const platform::SettingInfo> AnimatorEventHandler::EditorSettings() {
     return kSettings;
 }
 

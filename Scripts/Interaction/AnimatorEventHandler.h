@@ -15,10 +15,14 @@
 #include "platform/core/Engine.h"
 #include "platform/services/Animator.h"
 
-class AnimatorEventHandler : public platform::Behaviour {
-  public:
+struct AnimatorEventHandlerSettings {
     // The machine every operation drives; when missing at creation, the one on this object.
     platform::Ref<platform::Animator> targetAnimator;
+};
+
+class AnimatorEventHandler : public platform::Behaviour, public AnimatorEventHandlerSettings {
+  public:
+    using Settings = AnimatorEventHandlerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

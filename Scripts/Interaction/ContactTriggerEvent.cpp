@@ -6,21 +6,28 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> ContactTriggerEvent::EditorSettings() {
-    static constexpr std::array<SettingInfo, 12> kSettings{{
-        {"filterMode", "Filter Settings", "", std::nullopt},
-        {"targetTag", "", "", std::nullopt},
-        {"targetLayer", "", "", std::nullopt},
-        {"cooldownTime", "Trigger Settings", "接触判定のクールダウン時間（秒）", std::nullopt},
-        {"useStayEvent", "", "trueの場合、接触中（Stay）のコールバックも使用する", std::nullopt},
-        {"stayEventInterval", "", "Stay中のイベント発火間隔（秒）", std::nullopt},
-        {"onContactEnter", "Events", "", std::nullopt},
-        {"onContactStay", "", "", std::nullopt},
-        {"onContactExit", "", "", std::nullopt},
-        {"onContactEnterWithCollider", "Events with Collider Info", "", std::nullopt},
-        {"onContactStayWithCollider", "", "", std::nullopt},
-        {"onContactExitWithCollider", "", "", std::nullopt},
-    }};
+namespace {
+using S = ContactTriggerEventSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::filterMode>("filterMode", "Filter Settings"),
+    platform::Setting<&S::targetTag>("targetTag"),
+    platform::Setting<&S::targetLayer>("targetLayer"),
+    platform::Setting<&S::cooldownTime>("cooldownTime", "Trigger Settings",
+                                        "接触判定のクールダウン時間（秒）"),
+    platform::Setting<&S::useStayEvent>("useStayEvent", "",
+                                        "trueの場合、接触中（Stay）のコールバックも使用する"),
+    platform::Setting<&S::stayEventInterval>("stayEventInterval", "",
+                                             "Stay中のイベント発火間隔（秒）"),
+    platform::Setting<&S::onContactEnter>("onContactEnter", "Events"),
+    platform::Setting<&S::onContactStay>("onContactStay"),
+    platform::Setting<&S::onContactExit>("onContactExit"),
+    platform::Setting<&S::onContactEnterWithCollider>("onContactEnterWithCollider",
+                                                      "Events with Collider Info"),
+    platform::Setting<&S::onContactStayWithCollider>("onContactStayWithCollider"),
+    platform::Setting<&S::onContactExitWithCollider>("onContactExitWithCollider"));
+}  // namespace
+
+std::span<const platform::SettingInfo> ContactTriggerEvent::EditorSettings() {
     return kSettings;
 }
 

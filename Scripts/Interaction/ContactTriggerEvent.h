@@ -19,8 +19,7 @@
 
 #include "platform/core/Engine.h"
 
-class ContactTriggerEvent : public platform::Behaviour {
-  public:
+struct ContactTriggerEventSettings {
     enum class FilterMode : std::int32_t { Tag = 0, Layer = 1, TagOrLayer = 2, TagAndLayer = 3 };
 
     FilterMode filterMode = FilterMode::Tag;  // which tests a collider must pass
@@ -35,6 +34,11 @@ class ContactTriggerEvent : public platform::Behaviour {
     platform::ColliderEventList onContactEnterWithCollider;
     platform::ColliderEventList onContactStayWithCollider;
     platform::ColliderEventList onContactExitWithCollider;
+};
+
+class ContactTriggerEvent : public platform::Behaviour, public ContactTriggerEventSettings {
+  public:
+    using Settings = ContactTriggerEventSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -4,13 +4,15 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> HandTrackingActivator::EditorSettings() {
-    static constexpr std::array<SettingInfo, 4> kSettings{{
-        {"ovrHand", "", "", std::nullopt},
-        {"virtualHandRoot", "", "", std::nullopt},
-        {"renderers", "", "", std::nullopt},
-        {"colliders", "", "", std::nullopt},
-    }};
+namespace {
+using S = HandTrackingActivatorSettings;
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::ovrHand>("ovrHand"),
+    platform::Setting<&S::virtualHandRoot>("virtualHandRoot"),
+    platform::Setting<&S::renderers>("renderers"), platform::Setting<&S::colliders>("colliders"));
+}  // namespace
+
+std::span<const platform::SettingInfo> HandTrackingActivator::EditorSettings() {
     return kSettings;
 }
 

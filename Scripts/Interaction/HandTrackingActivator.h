@@ -15,12 +15,16 @@
 #include "platform/services/Collider.h"
 #include "platform/services/Renderer.h"
 
-class HandTrackingActivator : public platform::Behaviour {
-  public:
+struct HandTrackingActivatorSettings {
     platform::Ref<platform::TrackedHand> ovrHand;              // the hand whose state is watched
     platform::Ref<platform::SceneObject> virtualHandRoot;      // model root, for the menu command
     std::vector<platform::Ref<platform::Renderer>> renderers;  // switched with the state
     std::vector<platform::Ref<platform::Collider>> colliders;  // switched with the state
+};
+
+class HandTrackingActivator : public platform::Behaviour, public HandTrackingActivatorSettings {
+  public:
+    using Settings = HandTrackingActivatorSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

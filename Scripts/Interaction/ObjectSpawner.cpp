@@ -4,13 +4,16 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> ObjectSpawner::EditorSettings() {
-    static constexpr std::array<SettingInfo, 4> kSettings{{
-        {"objectToSpawn", "", "", std::nullopt},
-        {"referenceObject", "", "", std::nullopt},
-        {"spawnDistance", "", "", std::nullopt},
-        {"spawnDelay", "", "", std::nullopt},
-    }};
+namespace {
+using S = ObjectSpawnerSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::objectToSpawn>("objectToSpawn"),
+                               platform::Setting<&S::referenceObject>("referenceObject"),
+                               platform::Setting<&S::spawnDistance>("spawnDistance"),
+                               platform::Setting<&S::spawnDelay>("spawnDelay"));
+}  // namespace
+
+std::span<const platform::SettingInfo> ObjectSpawner::EditorSettings() {
     return kSettings;
 }
 

@@ -9,12 +9,16 @@
 
 #include "platform/core/Engine.h"
 
-class ObjectSpawner : public platform::Behaviour {
-  public:
+struct ObjectSpawnerSettings {
     platform::Ref<platform::SceneObject> objectToSpawn;    // the object that is moved
     platform::Ref<platform::SceneObject> referenceObject;  // placed in front of this one
     float spawnDistance = 1.0f;                            // metres ahead of the reference
     float spawnDelay = 2.0f;                               // seconds of game time after start-up
+};
+
+class ObjectSpawner : public platform::Behaviour, public ObjectSpawnerSettings {
+  public:
+    using Settings = ObjectSpawnerSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

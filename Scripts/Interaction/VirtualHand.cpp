@@ -6,17 +6,20 @@
 
 using namespace platform;
 
-std::span<const SettingInfo> VirtualHand::EditorSettings() {
-    static constexpr std::array<SettingInfo, 8> kSettings{{
-        {"sourceOculusHand", "", "", std::nullopt},
-        {"OculusHand", "", "", std::nullopt},
-        {"rootSourceBone", "", "", std::nullopt},
-        {"rootBone", "", "", std::nullopt},
-        {"adjustRotate", "", "", std::nullopt},
-        {"OculusHandRB", "", "", std::nullopt},
-        {"skinnedMeshRenderers", "", "", std::nullopt},
-        {"isSetBoans", "", "", std::nullopt},
-    }};
+namespace {
+using S = VirtualHandSettings;
+constexpr auto kSettings =
+    platform::SettingsTable<S>(platform::Setting<&S::sourceOculusHand>("sourceOculusHand"),
+                               platform::Setting<&S::OculusHand>("OculusHand"),
+                               platform::Setting<&S::rootSourceBone>("rootSourceBone"),
+                               platform::Setting<&S::rootBone>("rootBone"),
+                               platform::Setting<&S::adjustRotate>("adjustRotate"),
+                               platform::Setting<&S::OculusHandRB>("OculusHandRB"),
+                               platform::Setting<&S::skinnedMeshRenderers>("skinnedMeshRenderers"),
+                               platform::Setting<&S::isSetBoans>("isSetBoans"));
+}  // namespace
+
+std::span<const platform::SettingInfo> VirtualHand::EditorSettings() {
     return kSettings;
 }
 

@@ -21,8 +21,7 @@
 #include "platform/services/RigidBody.h"
 #include "platform/services/SkinnedMesh.h"
 
-class VirtualHand : public platform::Behaviour {
-  public:
+struct VirtualHandSettings {
     platform::Ref<platform::Transform> sourceOculusHand;  // tracked hand root
     platform::Ref<platform::Transform> OculusHand;        // virtual hand model root
     platform::Ref<platform::Transform> rootSourceBone;    // tracked skeleton root
@@ -31,6 +30,11 @@ class VirtualHand : public platform::Behaviour {
     platform::Ref<platform::RigidBody> OculusHandRB;      // the model's rigid body
     std::vector<platform::Ref<platform::SkinnedMesh>> skinnedMeshRenderers;  // kept updating
     bool isSetBoans = true;  // copy bone rotations every frame; may be switched at run time
+};
+
+class VirtualHand : public platform::Behaviour, public VirtualHandSettings {
+  public:
+    using Settings = VirtualHandSettings;
 
     static std::span<const platform::SettingInfo> EditorSettings();
 

@@ -1,41 +1,64 @@
 #include "platform/core/Asset.h"
 
+#include "platform/core/World.h"
+
 namespace platform {
 namespace {
 
-std::unordered_map<const Object*, std::unique_ptr<Asset>>& Store() {
-    static std::unordered_map<const Object*, std::unique_ptr<Asset>> store;
+AssetStore& EngineStore() {
+    static AssetStore store;
     return store;
 }
 
 }  // namespace
 
+AssetStore::~AssetStore() {
+    DestroyAll();
+}
+
+AssetStore& AssetStore::Current() {
+    World* w = World::Current();
+    return w ? w->Assets() : EngineStore();
+}
+
 void AssetStore::Adopt(std::unique_ptr<Asset> asset) {
-    const Object* key = asset.get();
-    Store().emplace(key, std::move(asset));
+    asset->store_ = this;
+    asset->storeIndex_ = assets_.size();
+    assets_.push_back(std::move(asset));
+}
+
+void AssetStore::Remove(Asset& asset) {
+    // Taken out of the list before it dies: its destructor may destroy other assets.
+    std::unique_ptr<Asset> doomed = std::move(assets_[asset.storeIndex_]);
+    if (asset.storeIndex_ + 1 != assets_.size()) {
+        assets_[asset.storeIndex_] = std::move(assets_.back());
+        assets_[asset.storeIndex_]->storeIndex_ = asset.storeIndex_;
+    }
+    assets_.pop_back();
+    asset.store_ = nullptr;
 }
 
 void AssetStore::Destroy(Asset* asset) {
-    if (!asset) return;
-    auto it = Store().find(asset);
-    if (it == Store().end()) return;
-    std::unique_ptr<Asset> doomed = std::move(it->second);
-    Store().erase(it);
+    if (asset && asset->store_) asset->store_->Remove(*asset);
 }
 
 bool AssetStore::Owns(const Object* object) {
-    return Store().count(object) != 0;
-}
-
-void AssetStore::DestroyAll() {
-    // Move out first: an asset's destructor must not see a half-cleared store.
-    auto all = std::move(Store());
-    Store().clear();
-    all.clear();
+    auto* a = dynamic_cast<const Asset*>(object);
+    return a && a->store_;
 }
 
 std::size_t AssetStore::Count() {
-    return Store().size();
+    return Current().Size();
+}
+
+void AssetStore::DestroyAll() {
+    // Destructors may destroy or even create assets: go until none are left.
+    while (!assets_.empty()) {
+        std::vector<std::unique_ptr<Asset>> all = std::move(assets_);
+        assets_.clear();
+        for (auto& a : all) a->store_ = nullptr;
+        all.clear();
+    }
 }
 
 }  // namespace platform

@@ -5,9 +5,6 @@
 
 namespace platform {
 
-Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), required_(other.required_) {}
-
 Transform& Component::GetTransform() const {
     return owner_->GetTransform();
 }
@@ -21,7 +18,7 @@ bool Component::CompareTag(std::string_view tag) const {
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!owner_ || !owner_->ActiveInHierarchy() || !created_) return;
+    if (!owner_ || !owner_->ActiveInHierarchy() || !life_.created) return;
     World& w = GetWorld();
     if (enabled)
         w.Enable(*this);
@@ -30,7 +27,7 @@ void Behaviour::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    if (!owner_ || !owner_->ActiveInHierarchy() || destroying_) {
+    if (!owner_ || !owner_->ActiveInHierarchy() || life_.destroying) {
         LogWarning("Routine couldn't be started because the object '" +
                    (owner_ ? owner_->Name() : std::string("?")) + "' is inactive");
         return {};
@@ -39,8 +36,11 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (routines_.size() >= 16) {
         std::erase_if(routines_, [&](RoutineHandle h) { return !s.IsRunning(h); });
     }
-    RoutineHandle h = s.Start(std::move(routine), GetHandle());
-    if (s.IsRunning(h)) routines_.push_back(h);
+    // Known to the behaviour before its first step, which may stop it.
+    RoutineHandle h = s.Add(std::move(routine), GetHandle());
+    if (!h.IsSet()) return h;
+    routines_.push_back(h);
+    s.Begin(h);
     return h;
 }
 

@@ -15,6 +15,11 @@
 //   OnApplicationQuit   before the world is torn down
 // A component overrides only what it needs; the World stops calling per-frame callbacks that a
 // type does not override.
+//
+// Components are made by SceneObject::AddComponent and copied only by the engine
+// (World::Instantiate), by the one rule of Settings.h: the copy is a new component with the
+// original's settings. A component added to an object that is being destroyed is never created
+// and goes with the object.
 
 #include <functional>
 #include <string_view>
@@ -32,6 +37,8 @@ class World;
 class Random;
 class Collider;
 class GizmoRecorder;
+class Component;
+class ReferenceMap;
 
 // Declares the components a type needs on its own object: `using RequiredComponents =
 // Requires<NavigationAgent>;`. AddComponent adds the missing ones first, and a required one
@@ -39,11 +46,18 @@ class GizmoRecorder;
 template <class... T>
 struct Requires {};
 
+namespace detail {
+// How the engine copies components of one type and points their references into a copy.
+struct ComponentType {
+    Component* (*copy)(const Component& original);  // a new component with the same settings
+    void (*remap)(Component& copy, const ReferenceMap& map);
+};
+}  // namespace detail
+
 class Component : public Object {
   public:
     Component() = default;
-    // Copies settings; the copy belongs to no object until the copying code attaches it.
-    Component(const Component& other);
+    Component(const Component&) = delete;
     ~Component() override = default;
 
     SceneObject& GetSceneObject() const { return *owner_; }
@@ -66,8 +80,8 @@ class Component : public Object {
     // Plain components are always enabled; behaviours have a flag of their own.
     virtual bool IsEnabled() const { return true; }
     // Enabled, on an object active in the scene, and past its creation callback.
-    bool IsActiveAndEnabled() const { return enabledState_; }
-    bool HasStarted() const { return started_; }
+    bool IsActiveAndEnabled() const { return life_.enabled; }
+    bool HasStarted() const { return life_.started; }
 
   protected:
     virtual void OnCreate() {}
@@ -88,17 +102,23 @@ class Component : public Object {
     friend class SceneObject;
     friend class World;
     friend class Behaviour;
+    friend class RoutineScheduler;
     static constexpr unsigned char kSkipPhysicsStep = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
-    using Cloner = Component* (*)(const Component&);
     using TypeTest = bool (*)(const Component&);
 
+    // Where the component stands in its life cycle; only the World's life-cycle steps write it.
+    struct Life {
+        bool created = false;     // OnCreate delivered
+        bool started = false;     // OnStart delivered
+        bool enabled = false;     // OnEnable delivered and not yet undone by OnDisable
+        bool destroying = false;  // its destruction has begun; no creation, enable or routine
+        int callbacks = 0;        // its callbacks (and routine steps) running right now
+    };
+
     SceneObject* owner_ = nullptr;
-    Cloner cloner_ = nullptr;
+    const detail::ComponentType* type_ = nullptr;
     std::vector<TypeTest> required_;
-    bool created_ = false;
-    bool started_ = false;
-    bool enabledState_ = false;  // OnEnable delivered and not yet undone
-    bool destroying_ = false;
+    Life life_;
     unsigned char skip_ = 0;
     int liveIndex_ = -1;  // slot in the World's per-frame list while enabled
 };
@@ -107,14 +127,16 @@ class Component : public Object {
 class Behaviour : public Component {
   public:
     Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
 
     bool IsEnabled() const override { return enabled_; }
     // Enables or disables; OnEnable / OnDisable follow when the object is active.
     void SetEnabled(bool enabled);
 
-    // Runs the routine's first step now and gives its handle. On an object that is not active
-    // in the scene nothing starts: a warning is logged and the handle stays unset.
+    // Runs the routine's first step now and gives its handle, which the behaviour knows before
+    // that step runs: the step may stop its own routine (StopRoutine, StopAllRoutines, or a
+    // deactivation), and it then runs no further. On an object that is not active in the scene,
+    // or a behaviour being destroyed, nothing starts: a warning is logged and the handle stays
+    // unset.
     RoutineHandle StartRoutine(Routine routine);
     // Stops that routine; an unset handle or an ended routine is ignored.
     void StopRoutine(RoutineHandle handle);

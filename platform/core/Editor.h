@@ -1,7 +1,9 @@
 #pragma once
 // What the engine's editor shows of a component, kept as data: each setting's heading, tooltip
-// and value range (texts as stored), the editor menu commands, and the selection gizmos.
+// and value range (texts as stored), the values it accepts, the editor menu commands, and the
+// selection gizmos. How the tables are written and what the engine does with them: Settings.h.
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,11 +14,24 @@
 
 namespace platform {
 
+// The values a numeric setting accepts; vectors and colours apply them to each component.
+// Every setting accepts only finite numbers.
+struct SettingLimits {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minExclusive = false;  // `min` itself is not accepted
+};
+
+// Typed access to one field of a settings struct (Settings.h makes them).
+struct SettingField;
+
 struct SettingInfo {
     std::string_view name;
     std::string_view heading;  // shown above the first setting of a group; empty for none
     std::string_view tooltip;  // empty for none
     std::optional<std::pair<float, float>> range;  // editor slider limits, when declared
+    SettingLimits limits;                          // the slider's, or what the meaning allows
+    const SettingField* field = nullptr;           // the field this entry describes
 };
 
 // Finds a setting's metadata by name in a component's table.

@@ -1,7 +1,8 @@
 #pragma once
 // Event lists: calls to public operations of other objects, set in the editor and invoked by a
 // component. Each call names its target object, so a call whose target has been destroyed is
-// passed over, and copying a template re-points calls at the copied objects.
+// passed over, and the copy of a template re-points calls at the copied objects (RemapTargets,
+// a step of copying: Settings.h).
 //
 // A list can be absent (never created) as well as empty; IsSet() is its plain test. Invoking an
 // absent list does nothing.
@@ -48,6 +49,10 @@ class BasicEventList {
             {Ref<Object>(), [call = std::move(call)](Object*, Args... a) { call(a...); }});
     }
     void RemoveAllListeners() { calls_.clear(); }
+    // Calls whose target is an original of a copy call its copy instead.
+    void RemapTargets(const ReferenceMap& map) {
+        for (Call& c : calls_) RemapReferences(c.target, map);
+    }
 
     void Invoke(Args... args) const {
         // A call may change this list; walk a copy.

@@ -12,6 +12,13 @@
 //
 // Objects are owned elsewhere (the World owns scene objects, a scene object its components, the
 // asset store its assets); Ref never owns. All of this is main-thread only.
+//
+// Copying a Ref is a plain copy: it names the same object, wherever and whenever it is copied.
+// Pointing references into a copied hierarchy is a separate, explicit step of copying: the World
+// fills a ReferenceMap from each original's handle to its copy's, then every copied component
+// rewrites the references among its settings through RemapReferences (Settings.h), however the
+// component itself is written. The map matches whole handles, index and generation, so a stale
+// reference whose slot now holds an object inside the copied hierarchy stays stale in the copy.
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,19 +43,6 @@ namespace detail {
 // Resolves a handle to its live object, or nullptr once the object is gone.
 Object* Resolve(Handle h);
 
-// Active while a template object is being copied: handles of the originals resolve to the
-// handles of their copies, so references inside the copied hierarchy point into the copy.
-struct CloneContext {
-    std::unordered_map<std::uint32_t, Handle> remap;  // original index -> copy handle
-    static CloneContext* active;
-};
-
-inline Handle RemapForClone(Handle h) {
-    if (CloneContext::active == nullptr || h.index == 0) return h;
-    auto it = CloneContext::active->remap.find(h.index);
-    return it != CloneContext::active->remap.end() ? it->second : h;
-}
-
 [[noreturn]] void MissingReference(const char* what);
 
 }  // namespace detail
@@ -56,8 +50,7 @@ inline Handle RemapForClone(Handle h) {
 class Object {
   public:
     Object();
-    // A copy is a new object with the same name; while a template is being copied it takes the
-    // handle reserved for it.
+    // A copy is a new object (a handle of its own) with the same name.
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -66,10 +59,6 @@ class Object {
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    // Reserves a handle that no object holds yet (it resolves to nothing until claimed).
-    static Handle ReserveHandle();
-    // Gives back a reserved handle that no object claimed.
-    static void ReleaseReservedHandle(Handle h);
     // Number of live objects in the process; tests use it to see that nothing leaks.
     static std::size_t LiveCount();
 
@@ -85,12 +74,11 @@ class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* object) : handle_(object ? static_cast<const Object*>(object)->GetHandle() : Handle{}) {}
     Ref(T& object) : Ref(&object) {}
-    Ref(const Ref& other) : handle_(detail::RemapForClone(other.handle_)) {}
-    Ref& operator=(const Ref& other) = default;
     template <class U>
-    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
-        : handle_(detail::RemapForClone(other.GetHandle())) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : handle_(other.GetHandle()) {}
 
+    // For code that keeps handles apart from their type (remapping, queues): the handle must
+    // have come from a Ref<T> or a Ref of a type derived from T.
     static Ref FromHandle(Handle h) {
         Ref r;
         r.handle_ = h;
@@ -133,6 +121,30 @@ class Ref {
   private:
     Handle handle_;
 };
+
+// The handles of the originals of one copy, each paired with its copy's handle.
+class ReferenceMap {
+  public:
+    void Add(Handle original, Handle copy) { map_[Key(original)] = copy; }
+    // The copy's handle for an original, or `h` itself for anything outside the copy.
+    Handle operator()(Handle h) const {
+        if (h.index == 0) return h;
+        auto it = map_.find(Key(h));
+        return it != map_.end() ? it->second : h;
+    }
+    std::size_t Size() const { return map_.size(); }
+
+  private:
+    static std::uint64_t Key(Handle h) { return (std::uint64_t(h.generation) << 32) | h.index; }
+    std::unordered_map<std::uint64_t, Handle> map_;
+};
+
+// A reference to an original names its copy afterwards. The copy of an object is of the same
+// type as the object, so the reference keeps its type.
+template <class T>
+void RemapReferences(Ref<T>& ref, const ReferenceMap& map) {
+    ref = Ref<T>::FromHandle(map(ref.GetHandle()));
+}
 
 }  // namespace platform
 

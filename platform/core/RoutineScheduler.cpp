@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Component.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -19,15 +20,19 @@ RoutineScheduler::~RoutineScheduler() {
     Clear();
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, Handle owner) {
+RoutineHandle RoutineScheduler::Add(Routine routine, Handle owner) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     std::uint64_t id = nextId_++;
     h.promise().scheduler = this;
     h.promise().id = id;
-    entries_.emplace(id, Entry{h, owner});
-    Resume(id);
+    entries_.emplace(id, Entry{h, owner, State::Waiting});
     return {id};
+}
+
+void RoutineScheduler::Begin(RoutineHandle handle) {
+    auto it = entries_.find(handle.id);
+    if (it != entries_.end() && it->second.waitSeq == 0) Resume(handle.id);
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -76,7 +81,12 @@ void RoutineScheduler::Resume(std::uint64_t id) {
     }
     it->second.state = State::Running;
     Routine::Handle h = it->second.coroutine;
+    const Handle owner = it->second.owner;
+    // The step runs as a callback of its behaviour: the world will not destroy that behaviour
+    // immediately while it runs.
+    static_cast<Component*>(detail::Resolve(owner))->life_.callbacks++;
     h.resume();
+    if (Object* o = detail::Resolve(owner)) static_cast<Component*>(o)->life_.callbacks--;
     // The step may have started or stopped other routines: look the entry up again.
     it = entries_.find(id);
     if (it == entries_.end()) return;

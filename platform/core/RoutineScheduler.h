@@ -22,8 +22,11 @@ class RoutineScheduler {
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-    // Takes the routine and runs its first step now. The owner is the behaviour it belongs to.
-    RoutineHandle Start(Routine routine, Handle owner);
+    // Takes the routine for the behaviour `owner` and gives its handle; Begin runs its first
+    // step. The two are apart so that the owner can record the handle before that step, which
+    // may stop the routine.
+    RoutineHandle Add(Routine routine, Handle owner);
+    void Begin(RoutineHandle handle);
     void Stop(RoutineHandle handle);
     bool IsRunning(RoutineHandle handle) const { return entries_.count(handle.id) != 0; }
     std::size_t RunningCount() const { return entries_.size(); }

@@ -8,7 +8,7 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world) {
     SetName(std::move(name));
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
-    t->cloner_ = &CloneAs<Transform>;
+    t->type_ = &detail::kComponentType<Transform>;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
@@ -24,8 +24,8 @@ void SceneObject::SetLayer(int layer) {
 }
 
 void SceneObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
+    if (life_.activeSelf == active) return;
+    life_.activeSelf = active;
     world_->RefreshActive(*this);
 }
 

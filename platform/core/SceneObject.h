@@ -5,6 +5,8 @@
 // Active flags: ActiveSelf is the object's own flag; ActiveInHierarchy also needs every parent
 // active. Template objects (World::CreateTemplate) are never active in the scene: their
 // components get no callbacks and scene searches pass them over; copies of them are ordinary.
+// An object is a template while it is a template root that has never been re-parented, or a
+// descendant of one.
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 
 namespace platform {
@@ -32,13 +35,17 @@ class SceneObject final : public Object {
     int Layer() const { return layer_; }
     void SetLayer(int layer);
 
-    bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    bool ActiveSelf() const { return life_.activeSelf; }
+    bool ActiveInHierarchy() const { return life_.activeInHierarchy; }
     void SetActive(bool active);
-    bool IsTemplate() const { return template_; }
+    bool IsTemplate() const { return life_.isTemplate; }
+    // Its destruction has begun (it is still there until its destruction ends).
+    bool IsBeingDestroyed() const { return life_.destroying; }
 
     // Adds a component, after the components it requires. `init` runs on the new component
-    // before its creation callback, the way the editor fills settings before the scene starts.
+    // before its creation callback, the way the editor fills settings before the scene starts;
+    // then the settings are validated (Settings.h). On an object being destroyed the component
+    // is added but never created, and goes with the object.
     template <class T>
     T& AddComponent() {
         return AddComponent<T>([](T&) {});
@@ -65,17 +72,16 @@ class SceneObject final : public Object {
     friend class World;
     friend class Transform;
 
-    // A copy of `original`'s own settings (name, tag, layer, active flag) without components,
-    // taking the handle reserved for it; the World fills in the copied components.
-    SceneObject(World& world, const SceneObject& original)
-        : Object(original),
-          world_(&world),
-          tag_(original.tag_),
-          layer_(original.layer_),
-          activeSelf_(original.activeSelf_) {}
+    // Where the object stands; the World's hierarchy and life-cycle steps write it, nothing else.
+    struct Life {
+        bool activeSelf = true;
+        bool activeInHierarchy = false;  // derived: see World::RefreshActive
+        bool templateRoot = false;       // made by CreateTemplate and never re-parented since
+        bool isTemplate = false;         // derived: a template root or below one
+        bool destroying = false;
+    };
+
     Component& Attach(std::unique_ptr<Component> c);
-    template <class T>
-    static Component* CloneAs(const Component& c);
     template <class T>
     void AddRequired(Component& c);
     template <class T>
@@ -86,25 +92,24 @@ class SceneObject final : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool template_ = false;
-    bool destroying_ = false;
+    Life life_;
     std::size_t worldIndex_ = 0;  // slot in the World's object list
 };
 
 // ---- templates -------------------------------------------------------------------------------
 
-template <class T>
-Component* SceneObject::CloneAs(const Component& c) {
-    if constexpr (std::is_copy_constructible_v<T>) {
-        return new T(static_cast<const T&>(c));
-    } else {
-        return nullptr;
-    }
-}
-
 namespace detail {
+template <class T>
+Component* CopyComponent(const Component& original) {
+    return CopyWithSettings(static_cast<const T&>(original)).release();
+}
+template <class T>
+void RemapComponent(Component& copy, const ReferenceMap& map) {
+    RemapSettings(static_cast<T&>(copy), map);
+}
+template <class T>
+inline constexpr ComponentType kComponentType{&CopyComponent<T>, &RemapComponent<T>};
+
 template <class R>
 struct RequiredList;
 template <class... T>
@@ -141,9 +146,10 @@ requires std::is_invocable_v<Init, T&> T& SceneObject::AddComponent(Init&& init)
     auto c = std::make_unique<T>();
     T& ref = *c;
     c->owner_ = this;
-    c->cloner_ = &CloneAs<T>;
+    c->type_ = &detail::kComponentType<T>;
     AddRequired<T>(*c);
     init(ref);
+    ValidateSettings(ref, Name());
     Attach(std::move(c));
     return ref;
 }
@@ -176,7 +182,7 @@ T* SceneObject::GetComponentInParent(bool includeInactive) const {
 template <class T>
 void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
                                     bool firstOnly) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !life_.activeInHierarchy) return;
     for (const auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get())) {
             out.push_back(t);

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
 namespace platform {
-
-Transform::Transform(const Transform& other)
-    : Component(other),
-      localPosition_(other.localPosition_),
-      localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
 
 Vector3 Transform::Position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -72,15 +67,30 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
+void Transform::Link(Transform* parent) {
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+}
+
+void Transform::Unlink() {
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = nullptr;
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    SceneObject& o = GetSceneObject();
+    if (parent && &parent->GetSceneObject().GetWorld() != &o.GetWorld()) {
+        LogError("Can't set the parent of '" + o.Name() + "' to '" +
+                 parent->GetSceneObject().Name() + "' of another world");
+        return;
+    }
     Vector3 pos = Position();
     Quaternion rot = Rotation();
     Vector3 scale = LossyScale();
-    if (parent_) std::erase(parent_->children_, this);
-    parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    Unlink();
+    Link(parent);
     if (worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
@@ -88,8 +98,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto div = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
         localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
     }
-    SceneObject& o = GetSceneObject();
-    o.template_ = parent_ && parent_->GetSceneObject().template_;
+    o.life_.templateRoot = false;
     o.GetWorld().RefreshActive(o);
 }
 

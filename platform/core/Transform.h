@@ -16,8 +16,6 @@ namespace platform {
 class Transform final : public Component {
   public:
     Transform() = default;
-    // Copies the local pose only; the copy has no parent and no children.
-    Transform(const Transform& other);
 
     Vector3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p) { localPosition_ = p; }
@@ -56,7 +54,9 @@ class Transform final : public Component {
 
     Transform* Parent() const { return parent_; }
     // Re-parents (nullptr for the scene root). With worldPositionStays the world pose is kept,
-    // otherwise the local pose. The child goes last among its new siblings.
+    // otherwise the local pose. The child goes last among its new siblings. A parent below this
+    // transform (a cycle) is ignored; a parent in another world is refused with an error.
+    // A template root that is re-parented stops being a template root.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
@@ -69,6 +69,11 @@ class Transform final : public Component {
   private:
     friend class SceneObject;
     friend class World;
+
+    // The parent/child link is edited here and nowhere else: Link appends this transform to the
+    // children of `parent` (nullptr: none), Unlink takes it out of its parent's children.
+    void Link(Transform* parent);
+    void Unlink();
 
     Vector3 localPosition_;
     Quaternion localRotation_;

@@ -1,14 +1,14 @@
 #pragma once
 // The World: owns every scene object, runs the frame loop, keeps game time, the engine random,
-// key input, the routine scheduler and the service systems.
+// key input, the routine scheduler, the service systems and its asset store.
 //
 // Step(dt) runs one frame:
 //   1. game time += dt * time scale; frame time = that scaled dt;
 //   2. physics steps while the fixed clock lags game time (at most kMaxPhysicsSteps a frame):
 //      physics-step callbacks, then each system's PhysicsStep (rigid bodies, trigger contacts);
 //      during them GameTime() is the fixed clock and FrameTime() the fixed step;
-//   3. start-up callbacks of components enabled since (a component enabled during this pass
-//      starts in the same pass);
+//   3. start-up callbacks of the components enabled since the last frame that have not started
+//      (a component enabled during this pass starts in the same pass);
 //   4. frame updates;
 //   5. due routines resume, then each system's FrameUpdate (agents, animators);
 //   6. late frame updates;
@@ -16,11 +16,20 @@
 //
 // Destroy() is deferred to step 7 of the frame (or of the first frame past its delay), and runs
 // disable then destroy callbacks, children first. A destroyed object reads as missing from the
-// moment it is destroyed. Tearing the world down calls application quit, then destroys every
-// object and every asset, so a process can build world after world.
+// moment it is destroyed. What callbacks add to an object during its destruction goes with it:
+// components added to it are never created, children given to it are destroyed after its own
+// destroy callbacks. Tearing the world down calls application quit, then destroys every object
+// and every asset of its own store, so a process can build world after world, or one inside
+// another.
 //
-// One world is current at a time (the latest constructed); Current() gives it to code that has
-// no scene at hand, such as asset creation and logging.
+// The world is locked while it runs callbacks: a callback may create, copy, re-parent and
+// destroy (deferred) anything, but DestroyImmediate of an object whose own callback (or routine
+// step) is running, or of an object above one, is refused with an error and becomes a deferred
+// Destroy; a Step of a world from inside its own step is refused with an error.
+//
+// Several worlds may live at once. The current one (Current()) is the world whose step is
+// running, else the latest constructed that still lives; worlds may be torn down in any order.
+// Code that has no scene at hand (asset creation, logging) works through it.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
 #include "platform/core/Random.h"
@@ -66,15 +76,19 @@ class World {
     SceneObject& CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
     // A template object, kept out of the running scene; copy it with Instantiate.
     SceneObject& CreateTemplate(std::string name);
-    // Copies an object with its children and components. References among the copied objects
-    // point into the copy. As a child: the original's local pose under `parent`.
+    // Copies an object with its children and components (Settings.h: each component copy has
+    // the original's settings and fresh run state); references among the copies' settings that
+    // name copied objects name their copies. Creation and enable then run on the copies. As a
+    // child: the original's local pose under `parent`.
     SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
     // At a world position and rotation, without a parent.
     SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation);
     // Deferred destruction (end of this frame, or the first frame at least `delay` seconds of
-    // game time later). Works for scene objects, components and assets.
+    // game time later). Works for scene objects, components and assets. An object of another
+    // world is destroyed by its own world, on that world's frames.
     void Destroy(Ref<Object> object, float delay = 0.0f);
-    // Destroys at once. Not for use on an object whose callback is running.
+    // Destroys at once. Refused (logged, then deferred as Destroy) for an object whose callback
+    // or routine step is running, or one above such an object.
     void DestroyImmediate(Ref<Object> object);
 
     // First object with this name, active ones only.
@@ -106,6 +120,7 @@ class World {
     Random& GetRandom() { return random_; }
     Input& GetInput() { return input_; }
     RoutineScheduler& Routines() { return routines_; }
+    AssetStore& Assets() { return assets_; }
 
     // ---- services and editor ---------------------------------------------------------------
     // The system of type S, made on first use; systems run in the order they were made.
@@ -125,6 +140,7 @@ class World {
     friend class Behaviour;
     friend class Camera;
 
+    // ---- objects and their life cycle (WorldObjects.cpp) -------------------------------------
     SceneObject& Adopt(std::unique_ptr<SceneObject> object);
     SceneObject& Copy(const SceneObject& original, Transform* parent,
                       const std::pair<Vector3, Quaternion>* pose);
@@ -132,17 +148,25 @@ class World {
     void Create(Component& c);
     void Enable(Component& c);
     void Disable(Component& c);
-    // Updates active flags below `object` and delivers creation / enable / disable.
+    // Derives the template and active flags below `object` (itself included) and delivers
+    // creation, enable and disable where the active flag changed.
     void RefreshActive(SceneObject& object);
     void DestroyNow(Object& object);
     void DestroySceneObject(SceneObject& object);
     void DestroyComponent(Component& component);
+    // Whether a callback of the object, or of one below it, is running.
+    bool InCallback(const Object& object) const;
+    template <class F>
+    static void Deliver(Component& c, F&& callback);
+
+    // ---- frame loop (World.cpp) ---------------------------------------------------------------
     void RunStarts();
     void ProcessDestructions();
     void CompactLive();
     template <class F>
     void ForEachLive(unsigned char skipBit, F&& f);
 
+    AssetStore assets_;  // first member, so that it goes last; emptied after every object
     std::vector<std::unique_ptr<SceneObject>> objects_;  // holes left by destruction
     std::size_t objectCount_ = 0;
     std::vector<Component*> live_;  // enabled components, holes allowed
@@ -167,9 +191,9 @@ class World {
     float fixedDeltaTime_ = 0.02f;
     std::uint64_t frame_ = 0;
     bool inPhysics_ = false;
+    bool stepping_ = false;
     bool quit_ = false;
     bool tearingDown_ = false;
-    World* previous_ = nullptr;
 };
 
 // Deferred destruction through the current world; immediate when there is none.
@@ -194,6 +218,15 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
         for (T* c : o->GetComponents<T>()) out.push_back(c);
     }
     return out;
+}
+
+template <class F>
+void World::Deliver(Component& c, F&& callback) {
+    // The lock of DestroyImmediate: a component is not destroyed at once while this is above 0,
+    // so it outlives its own callback.
+    ++c.life_.callbacks;
+    callback(c);
+    --c.life_.callbacks;
 }
 
 template <class S>

@@ -3,10 +3,19 @@
 #include <array>
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+using S = HandSkeletonSettings;
+constexpr auto kSettings = SettingsTable<S>(Setting<&S::rootBone>("rootBone"));
+}  // namespace
+
+std::span<const SettingInfo> HandSkeleton::EditorSettings() {
+    return kSettings;
+}
 
 namespace {
 

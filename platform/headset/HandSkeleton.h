@@ -18,25 +18,28 @@
 // Bones are laid out palm down along +Z with the thumb toward the body's centre; lengths are
 // metres, rest rotations the identity.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
 enum class HandSide { Left, Right };
 enum class BoneNaming { Bone, XRHand };
 
-class HandSkeleton : public Component {
-  public:
-    HandSkeleton() = default;
-    HandSkeleton(const HandSkeleton&) = default;
+struct HandSkeletonSettings {
+    Ref<Transform> rootBone;  // top of the bone hierarchy
+};
 
-    // Top of the bone hierarchy.
-    Ref<Transform> rootBone;
+class HandSkeleton : public Component, public HandSkeletonSettings {
+  public:
+    using Settings = HandSkeletonSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     // Every bone below the root, depth first in child order (pre-order); the root is not listed.
     std::vector<Transform*> Bones() const;

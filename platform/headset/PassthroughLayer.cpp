@@ -14,8 +14,14 @@ float Adjustment(float v) {
 
 }  // namespace
 
-PassthroughLayer::PassthroughLayer(const PassthroughLayer& other)
-    : Behaviour(other), look_(other.look_) {}
+namespace {
+using S = PassthroughLayerSettings;
+constexpr auto kSettings = SettingsTable<S>(Setting<&S::look_>("look"));
+}  // namespace
+
+std::span<const SettingInfo> PassthroughLayer::EditorSettings() {
+    return kSettings;
+}
 
 void PassthroughLayer::SetBrightnessContrastSaturation(float brightness, float contrast,
                                                        float saturation) {

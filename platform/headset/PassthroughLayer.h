@@ -15,10 +15,13 @@
 // over time. The history grows with each call until ClearHistory().
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Editor.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
@@ -31,6 +34,13 @@ struct PassthroughLook {
     Color edgeColor = Color::White();  // alpha is the edge strength
     bool operator==(const PassthroughLook&) const = default;
 };
+template <>
+inline constexpr bool kHoldsNoReferences<PassthroughLook> = true;
+
+// The look a layer starts with, set through its setters.
+struct PassthroughLayerSettings {
+    PassthroughLook look_;
+};
 
 struct PassthroughChange {
     enum class Kind { ColorAdjustment, EdgeRendering, EdgeColor };
@@ -40,11 +50,11 @@ struct PassthroughChange {
     PassthroughLook look;     // the whole look after the call
 };
 
-class PassthroughLayer : public Behaviour {
+class PassthroughLayer : public Behaviour, private PassthroughLayerSettings {
   public:
-    PassthroughLayer() = default;
-    // Copies the look; the copy's history starts empty.
-    PassthroughLayer(const PassthroughLayer& other);
+    // A copy has the look; its history starts empty.
+    using Settings = PassthroughLayerSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     void SetBrightnessContrastSaturation(float brightness, float contrast, float saturation);
     float Brightness() const { return look_.brightness; }
@@ -61,9 +71,9 @@ class PassthroughLayer : public Behaviour {
     void ClearHistory() { history_.clear(); }
 
   private:
+    friend struct SettingsAccess;
     void Record(PassthroughChange::Kind kind);
 
-    PassthroughLook look_;
     std::vector<PassthroughChange> history_;
 };
 

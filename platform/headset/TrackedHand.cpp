@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+using S = TrackedHandSettings;
+constexpr auto kSettings = SettingsTable<S>(Setting<&S::trackedAtStart>("trackedAtStart"));
+}  // namespace
+
+std::span<const SettingInfo> TrackedHand::EditorSettings() {
+    return kSettings;
+}
 
 double TrackedHand::Now() const {
     return GetWorld().GameTimeAsDouble();

@@ -8,19 +8,23 @@
 //
 // The hand's bones are a separate concept (HandSkeleton), as on the headset.
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
-class TrackedHand : public Component {
-  public:
-    TrackedHand() = default;
-    TrackedHand(const TrackedHand&) = default;
-
+struct TrackedHandSettings {
     // State before any change takes effect; a hand in view of the cameras starts tracked.
     bool trackedAtStart = true;
+};
+
+class TrackedHand : public Component, public TrackedHandSettings {
+  public:
+    using Settings = TrackedHandSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     // Tracked state at the current game time.
     bool IsTracked() const;

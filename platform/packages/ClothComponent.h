@@ -10,14 +10,20 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 #include "platform/packages/ClothCollider.h"
 
 namespace platform {
 
-class ClothComponent final : public Behaviour {
-  public:
-    // Editor setting: the colliders set in the editor, kept at the front of the list.
+struct ClothComponentSettings {
+    // The colliders set in the editor, kept at the front of the list.
     std::vector<Ref<ClothCollider>> colliders;
+};
+
+class ClothComponent final : public Behaviour, public ClothComponentSettings {
+  public:
+    using Settings = ClothComponentSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     std::span<const Ref<ClothCollider>> ColliderList() const { return colliders; }
     // Identity test: the same collider object, not one of the same shape.

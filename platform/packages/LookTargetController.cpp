@@ -1,9 +1,22 @@
 #include "platform/packages/LookTargetController.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+constexpr auto kLookTargetControllerSettings = SettingsTable<LookTargetControllerSettings>(
+    Setting<&LookTargetControllerSettings::head>("head"),
+    Setting<&LookTargetControllerSettings::headTurnSpeed>("headTurnSpeed"),
+    Setting<&LookTargetControllerSettings::idleInterval>("idleInterval"),
+    Setting<&LookTargetControllerSettings::idleYawRange>("idleYawRange"),
+    Setting<&LookTargetControllerSettings::idlePitchRange>("idlePitchRange"));
+}  // namespace
+
+std::span<const SettingInfo> LookTargetController::EditorSettings() {
+    return kLookTargetControllerSettings;
+}
 
 void LookTargetController::LookDirectlyAt(Ref<Transform> target) {
     calls_.push_back({Mode::LookDirectlyAt, target, GetWorld().GameTime()});

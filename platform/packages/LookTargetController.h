@@ -10,28 +10,35 @@
 //
 // Every command is recorded with its game time, for tests and the demo log.
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 
 namespace platform {
 
-class LookTargetController final : public Behaviour {
+struct LookTargetControllerSettings {
+    Ref<Transform> head;           // the bone that turns; this object's transform when unset
+    float headTurnSpeed = 180.0f;  // degrees per second
+    float idleInterval = 2.0f;     // seconds of game time between idle directions
+    float idleYawRange = 35.0f;    // degrees either side of the rest frame's forward
+    float idlePitchRange = 10.0f;  // degrees up or down
+};
+
+class LookTargetController final : public Behaviour, public LookTargetControllerSettings {
   public:
+    using Settings = LookTargetControllerSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
     enum class Mode { LookAroundIdly, LookDirectlyAt };
     struct Call {
         Mode mode;
         Ref<Transform> target;  // unset for LookAroundIdly
         float gameTime;         // seconds
     };
-
-    Ref<Transform> head;           // the bone that turns; this object's transform when unset
-    float headTurnSpeed = 180.0f;  // degrees per second
-    float idleInterval = 2.0f;     // seconds of game time between idle directions
-    float idleYawRange = 35.0f;    // degrees either side of the rest frame's forward
-    float idlePitchRange = 10.0f;  // degrees up or down
 
     // Looks at the target with no time limit, until told otherwise.
     void LookDirectlyAt(Ref<Transform> target);

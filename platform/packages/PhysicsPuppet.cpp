@@ -1,8 +1,17 @@
 #include "platform/packages/PhysicsPuppet.h"
 
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+constexpr auto kPhysicsPuppetSettings = SettingsTable<PhysicsPuppetSettings>(
+    Setting<&PhysicsPuppetSettings::initialMode>("initialMode"));
+}  // namespace
+
+std::span<const SettingInfo> PhysicsPuppet::EditorSettings() {
+    return kPhysicsPuppetSettings;
+}
 
 const char* PuppetModeName(PuppetMode mode) {
     switch (mode) {

@@ -4,9 +4,11 @@
 // animation alone drives the character). Every assignment of the mode is recorded with the game
 // time at which it was made, so tests and the demo can read the puppet's timeline.
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
@@ -14,15 +16,20 @@ enum class PuppetMode { Active, Kinematic, Disabled };
 
 const char* PuppetModeName(PuppetMode mode);
 
-class PhysicsPuppet final : public Behaviour {
+struct PhysicsPuppetSettings {
+    // The mode the puppet starts in; it takes effect at creation, unrecorded.
+    PuppetMode initialMode = PuppetMode::Active;
+};
+
+class PhysicsPuppet final : public Behaviour, public PhysicsPuppetSettings {
   public:
+    using Settings = PhysicsPuppetSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
     struct ModeChange {
         float gameTime;  // seconds
         PuppetMode mode;
     };
-
-    // Editor setting: the mode the puppet starts in; it takes effect at creation, unrecorded.
-    PuppetMode initialMode = PuppetMode::Active;
 
     PuppetMode Mode() const { return mode_; }
     // Assigns the mode; the puppet carries the switch out on its own.

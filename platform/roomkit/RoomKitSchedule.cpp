@@ -1,9 +1,21 @@
 #include "platform/roomkit/RoomKitSchedule.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+constexpr auto kRoomKitScheduleSettings = SettingsTable<RoomKitScheduleSettings>(
+    Setting<&RoomKitScheduleSettings::appearFrame>("appearFrame"),
+    Setting<&RoomKitScheduleSettings::initialiseFrame>("initialiseFrame"),
+    Setting<&RoomKitScheduleSettings::publishFrame>("publishFrame"),
+    Setting<&RoomKitScheduleSettings::buildRoom>("buildRoom"));
+}  // namespace
+
+std::span<const SettingInfo> RoomKitSchedule::EditorSettings() {
+    return kRoomKitScheduleSettings;
+}
 
 namespace {
 bool Due(long long frame, std::uint64_t now) {

@@ -5,20 +5,29 @@
 // sees a step in the very frame it is scheduled for. A negative frame number means never.
 
 #include <functional>
+#include <span>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 #include "platform/roomkit/RoomKit.h"
 
 namespace platform {
 
-class RoomKitSchedule : public Behaviour {
-  public:
+struct RoomKitScheduleSettings {
     long long appearFrame = 1;      // world frame number in which the instance appears
     long long initialiseFrame = 1;  // world frame number in which it finishes initialising
     long long publishFrame = 1;     // world frame number in which it publishes the room
     // Builds the room that is published; by default a rectangular room 4 m wide, 3 m deep and
     // 2.5 m high around the world origin.
     std::function<RoomModel&(World&)> buildRoom;
+};
+template <>
+inline constexpr bool kHoldsNoReferences<std::function<RoomModel&(World&)>> = true;
+
+class RoomKitSchedule : public Behaviour, public RoomKitScheduleSettings {
+  public:
+    using Settings = RoomKitScheduleSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     // The kit made by this schedule, missing until it has appeared.
     Ref<RoomKit> Kit() const { return kit_; }

@@ -1,10 +1,19 @@
 #include "platform/roomkit/RoomModel.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+constexpr auto kRoomModelSettings =
+    SettingsTable<RoomModelSettings>(Setting<&RoomModelSettings::wallAnchors_>("wallAnchors"));
+}  // namespace
+
+std::span<const SettingInfo> RoomModel::EditorSettings() {
+    return kRoomModelSettings;
+}
 
 WallAnchor& RoomModel::AddWall(Vector3 position, Quaternion rotation, std::optional<Rect> planeRect,
                                std::string name) {

@@ -10,20 +10,29 @@
 // with any pose and rectangle.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 #include "platform/roomkit/WallAnchor.h"
 
 namespace platform {
 
 class World;
 
-class RoomModel : public Component {
+struct RoomModelSettings {
+    std::optional<std::vector<Ref<WallAnchor>>> wallAnchors_;
+};
+
+class RoomModel : public Component, private RoomModelSettings {
   public:
+    using Settings = RoomModelSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
     // The wall-anchor list, or nullptr while the room has none.
     const std::vector<Ref<WallAnchor>>* WallAnchors() const {
         return wallAnchors_ ? &*wallAnchors_ : nullptr;
@@ -50,7 +59,7 @@ class RoomModel : public Component {
     static RoomModel& Create(World& world, std::string name = "Room");
 
   private:
-    std::optional<std::vector<Ref<WallAnchor>>> wallAnchors_;
+    friend struct SettingsAccess;
 };
 
 }  // namespace platform

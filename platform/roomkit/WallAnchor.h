@@ -7,14 +7,23 @@
 // height in metres, usually centred on the anchor); a wall scanned without one has none.
 
 #include <optional>
+#include <span>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
-class WallAnchor : public Component {
+struct WallAnchorSettings {
+    std::optional<Rect> planeRect_;
+};
+
+class WallAnchor : public Component, private WallAnchorSettings {
   public:
+    using Settings = WallAnchorSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
     // The wall's extent in its local XY plane, when the scan produced one.
     const std::optional<Rect>& PlaneRect() const { return planeRect_; }
     void SetPlaneRect(std::optional<Rect> rect) { planeRect_ = rect; }
@@ -23,7 +32,7 @@ class WallAnchor : public Component {
     Vector3 Normal() const;
 
   private:
-    std::optional<Rect> planeRect_;
+    friend struct SettingsAccess;
 };
 
 }  // namespace platform

@@ -6,28 +6,18 @@
 
 namespace platform {
 
-Animator::Animator() {
-    layers_.push_back(Layer{"Base Layer", {}, -1, -1, 0.0, -1, 0.0, 0.0, 0.0});
+namespace {
+using S = AnimatorSettings;
+constexpr auto kSettings =
+    SettingsTable<S>(Setting<&S::parameters_>("parameters"), Setting<&S::layers_>("layers"),
+                     Setting<&S::transitions_>("transitions"), Setting<&S::speed_>("speed"));
+}  // namespace
+
+std::span<const SettingInfo> Animator::EditorSettings() {
+    return kSettings;
 }
 
-Animator::Animator(const Animator& other)
-    : Behaviour(other),
-      parameters_(other.parameters_),
-      transitions_(other.transitions_),
-      speed_(other.speed_) {
-    for (const Layer& l : other.layers_) {
-        Layer copy{l.name, {}, l.defaultState, -1, 0.0, -1, 0.0, 0.0, 0.0};
-        for (const State& s : l.states) {
-            State st{s.name, s.length, s.loop, {}};
-            for (const AttachedBehaviour& a : s.behaviours) {
-                StateBehaviour* b = a.cloner ? a.cloner(*a.behaviour) : nullptr;
-                if (b) st.behaviours.push_back({std::unique_ptr<StateBehaviour>(b), a.cloner});
-            }
-            copy.states.push_back(std::move(st));
-        }
-        layers_.push_back(std::move(copy));
-    }
-}
+Animator::Animator() = default;
 
 Animator::~Animator() = default;
 
@@ -43,7 +33,7 @@ void Animator::AddParameter(std::string name, AnimatorParameterType type) {
 }
 
 int Animator::AddLayer(std::string name) {
-    layers_.push_back(Layer{std::move(name), {}, -1, -1, 0.0, -1, 0.0, 0.0, 0.0});
+    layers_.push_back(Layer(std::move(name)));
     return static_cast<int>(layers_.size()) - 1;
 }
 

@@ -44,12 +44,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/services/StateBehaviour.h"
 
@@ -105,17 +107,96 @@ struct AnimatorEvent {
     bool known = true;       // the name was declared (with the operation's type)
 };
 
-class Animator : public Behaviour {
+namespace detail {
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type;
+    float f = 0.0f;
+    int i = 0;
+    bool b = false;  // bool value, or trigger set
+};
+
+// A state behaviour on a state, owned. A copy holds a copy of the behaviour made by the engine's
+// rule (Settings.h), so each animator's behaviours serve that animator alone.
+struct AttachedStateBehaviour {
+    using Copier = StateBehaviour* (*)(const StateBehaviour&);
+    std::unique_ptr<StateBehaviour> behaviour;
+    Copier copy = nullptr;
+
+    AttachedStateBehaviour(std::unique_ptr<StateBehaviour> b, Copier c)
+        : behaviour(std::move(b)), copy(c) {}
+    AttachedStateBehaviour(const AttachedStateBehaviour& o)
+        : behaviour(o.behaviour && o.copy ? o.copy(*o.behaviour) : nullptr), copy(o.copy) {}
+    AttachedStateBehaviour& operator=(const AttachedStateBehaviour& o) {
+        if (this != &o) *this = AttachedStateBehaviour(o);
+        return *this;
+    }
+    AttachedStateBehaviour(AttachedStateBehaviour&&) noexcept = default;
+    AttachedStateBehaviour& operator=(AttachedStateBehaviour&&) noexcept = default;
+};
+
+struct AnimatorState {
+    std::string name;
+    float length = 0.0f;
+    bool loop = true;
+    std::vector<AttachedStateBehaviour> behaviours;
+};
+
+// A layer: what the scene declares (name, states, default state) and where its playback stands.
+// A copy takes the declaration and starts playback afresh.
+struct AnimatorLayer {
+    std::string name;
+    std::vector<AnimatorState> states;
+    int defaultState = -1;
+    // Playback.
+    int current = -1;
+    double currentTime = 0.0;  // seconds into the current state
+    int next = -1;             // blend target, or -1
+    double nextTime = 0.0;
+    double fadeElapsed = 0.0;
+    double fadeDuration = 0.0;
+
+    explicit AnimatorLayer(std::string n) : name(std::move(n)) {}
+    AnimatorLayer(const AnimatorLayer& o)
+        : name(o.name), states(o.states), defaultState(o.defaultState) {}
+    AnimatorLayer& operator=(const AnimatorLayer& o) {
+        if (this != &o) *this = AnimatorLayer(o);
+        return *this;
+    }
+    AnimatorLayer(AnimatorLayer&&) noexcept = default;
+    AnimatorLayer& operator=(AnimatorLayer&&) noexcept = default;
+};
+
+}  // namespace detail
+
+template <>
+inline constexpr bool kHoldsNoReferences<detail::AnimatorParameter> = true;
+template <>
+inline constexpr bool kHoldsNoReferences<detail::AnimatorLayer> = true;
+template <>
+inline constexpr bool kHoldsNoReferences<AnimatorTransition> = true;
+
+// The declared machine (parameters with their values, layers, states, transitions, state
+// behaviours) and the speed: what a copy of an animator takes. The copy starts from its default
+// states and with an empty record.
+struct AnimatorSettings {
+    std::vector<detail::AnimatorParameter> parameters_;
+    std::vector<detail::AnimatorLayer> layers_{detail::AnimatorLayer("Base Layer")};
+    std::vector<AnimatorTransition> transitions_;
+    float speed_ = 1.0f;
+};
+
+class Animator : public Behaviour, private AnimatorSettings {
   public:
     // Start time "unspecified" for Play / CrossFade.
     static constexpr float kUnspecified = -std::numeric_limits<float>::infinity();
     static constexpr std::size_t kMaxRecord = std::size_t(1) << 16;
 
+    using Settings = AnimatorSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
     Animator();
-    // Copies the declared machine (parameters with their values, layers, states, transitions,
-    // state behaviours as fresh copies) and the speed; the copy starts from its default states
-    // and with an empty record.
-    Animator(const Animator& other);
     ~Animator() override;
 
     // ---- declaration (the scene's controller) -------------------------------------------------
@@ -180,35 +261,11 @@ class Animator : public Behaviour {
     void OnEnable() override;
 
   private:
-    struct Parameter {
-        std::string name;
-        AnimatorParameterType type;
-        float f = 0.0f;
-        int i = 0;
-        bool b = false;  // bool value, or trigger set
-    };
-    using BehaviourCloner = StateBehaviour* (*)(const StateBehaviour&);
-    struct AttachedBehaviour {
-        std::unique_ptr<StateBehaviour> behaviour;
-        BehaviourCloner cloner;
-    };
-    struct State {
-        std::string name;
-        float length = 0.0f;
-        bool loop = true;
-        std::vector<AttachedBehaviour> behaviours;
-    };
-    struct Layer {
-        std::string name;
-        std::vector<State> states;
-        int defaultState = -1;
-        int current = -1;
-        double currentTime = 0.0;  // seconds into the current state
-        int next = -1;             // blend target, or -1
-        double nextTime = 0.0;
-        double fadeElapsed = 0.0;
-        double fadeDuration = 0.0;
-    };
+    using Parameter = detail::AnimatorParameter;
+    using BehaviourCloner = detail::AttachedStateBehaviour::Copier;
+    using AttachedBehaviour = detail::AttachedStateBehaviour;
+    using State = detail::AnimatorState;
+    using Layer = detail::AnimatorLayer;
     struct Request {
         bool crossFade;
         std::string state;
@@ -236,10 +293,7 @@ class Animator : public Behaviour {
     void AttachBehaviour(std::string_view state, int layer, std::unique_ptr<StateBehaviour> b,
                          BehaviourCloner cloner, bool& attached);
 
-    std::vector<Parameter> parameters_;
-    std::vector<Layer> layers_;
-    std::vector<AnimatorTransition> transitions_;
-    float speed_ = 1.0f;
+    friend struct SettingsAccess;
     std::vector<AnimatorEvent> record_;
     std::vector<Request> pending_;
     int callbackDepth_ = 0;
@@ -265,11 +319,9 @@ T* Animator::AddStateBehaviour(std::string_view state, Init&& init, int layer) {
     auto b = std::make_unique<T>();
     T* raw = b.get();
     init(*raw);
+    ValidateSettings(*raw, state);
     BehaviourCloner cloner = [](const StateBehaviour& s) -> StateBehaviour* {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return new T(static_cast<const T&>(s));
-        else
-            return nullptr;
+        return CopyWithSettings(static_cast<const T&>(s)).release();
     };
     bool attached = false;
     AttachBehaviour(state, layer, std::move(b), cloner, attached);

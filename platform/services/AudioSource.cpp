@@ -3,12 +3,20 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
 namespace platform {
+namespace {
+constexpr auto kAudioSourceSettings = SettingsTable<AudioSourceSettings>(
+    Setting<&AudioSourceSettings::clip_>("clip"),
+    Setting<&AudioSourceSettings::volume_>("volume", "", "", Between(0.0, 1.0)),
+    Setting<&AudioSourceSettings::loop_>("loop"));
+}  // namespace
 
-AudioSource::AudioSource(const AudioSource& other)
-    : Behaviour(other), clip_(other.clip_), volume_(other.volume_), loop_(other.loop_) {}
+std::span<const SettingInfo> AudioSource::EditorSettings() {
+    return kAudioSourceSettings;
+}
 
 double AudioSource::Now() const {
     return GetWorld().GameTimeAsDouble();

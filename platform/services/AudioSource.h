@@ -16,11 +16,13 @@
 // Everything that starts or stops is appended to Record() with its game time, for tests and for
 // the demo log. A sound that runs out by itself is not recorded: it ends at start + length.
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Settings.h"
 #include "platform/services/AudioClip.h"
 
 namespace platform {
@@ -40,11 +42,17 @@ struct AudioEvent {
     bool loop = false;     // Play: the loop flag at the start
 };
 
-class AudioSource : public Behaviour {
+struct AudioSourceSettings {
+    Ref<AudioClip> clip_;
+    float volume_ = 1.0f;  // 0..1
+    bool loop_ = false;
+};
+
+// A copy has the clip, volume and loop flag; it is silent and its record empty.
+class AudioSource : public Behaviour, private AudioSourceSettings {
   public:
-    AudioSource() = default;
-    // Copies the clip, volume and loop flag; the copy is silent and its record empty.
-    AudioSource(const AudioSource& other);
+    using Settings = AudioSourceSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     Ref<AudioClip> Clip() const { return clip_; }
     void SetClip(Ref<AudioClip> clip);
@@ -81,9 +89,7 @@ class AudioSource : public Behaviour {
     void Append(AudioEvent::Kind kind, const Ref<AudioClip>& clip, float volume);
     void CutOneShots();
 
-    Ref<AudioClip> clip_;
-    float volume_ = 1.0f;
-    bool loop_ = false;
+    friend struct SettingsAccess;
 
     bool playing_ = false;  // Play() ran and no Stop() since; the clip may have run out
     double start_ = 0.0;    // game time of the current pass's start

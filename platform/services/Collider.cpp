@@ -4,11 +4,40 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/services/PhysicsSystem.h"
 
 namespace platform {
+namespace {
+constexpr auto kColliderSettings =
+    SettingsTable<ColliderSettings>(Setting<&ColliderSettings::isTrigger>("isTrigger"));
+constexpr auto kBoxColliderSettings = SettingsTable<BoxColliderSettings>(
+    Setting<&BoxColliderSettings::center>("center"), Setting<&BoxColliderSettings::size>("size"));
+constexpr auto kSphereColliderSettings =
+    SettingsTable<SphereColliderSettings>(Setting<&SphereColliderSettings::center>("center"),
+                                          Setting<&SphereColliderSettings::radius>("radius"));
+constexpr auto kCapsuleColliderSettings = SettingsTable<CapsuleColliderSettings>(
+    Setting<&CapsuleColliderSettings::center>("center"),
+    Setting<&CapsuleColliderSettings::radius>("radius"),
+    Setting<&CapsuleColliderSettings::height>("height"),
+    Setting<&CapsuleColliderSettings::direction>("direction"));
+}  // namespace
+
+std::span<const SettingInfo> Collider::EditorSettings() {
+    return kColliderSettings;
+}
+std::span<const SettingInfo> BoxCollider::EditorSettings() {
+    return kBoxColliderSettings;
+}
+std::span<const SettingInfo> SphereCollider::EditorSettings() {
+    return kSphereColliderSettings;
+}
+std::span<const SettingInfo> CapsuleCollider::EditorSettings() {
+    return kCapsuleColliderSettings;
+}
+
 namespace {
 
 using Volume = Collider::WorldVolume;

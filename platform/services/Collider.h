@@ -13,14 +13,22 @@
 // as their absolute value. Overlaps() tests two volumes in world space as they are now; touching
 // counts as overlapping.
 
+#include <span>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
-class Collider : public Behaviour {
-  public:
+struct ColliderSettings {
     bool isTrigger = false;  // a trigger volume reports contacts and blocks nothing
+};
+
+class Collider : public Behaviour, public ColliderSettings {
+  public:
+    using Settings = ColliderSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     // The world-space volumes of both colliders overlap (enabled flags not considered).
     bool Overlaps(const Collider& other) const;
@@ -41,28 +49,43 @@ class Collider : public Behaviour {
     void OnEnable() override;
 };
 
-class BoxCollider : public Collider {
-  public:
+struct BoxColliderSettings {
     Vector3 center;                 // local units
     Vector3 size = Vector3::One();  // local units, full edge lengths
+};
+class BoxCollider : public Collider, public BoxColliderSettings {
+  public:
+    using Settings = BoxColliderSettings;
+    using SettingsBase = Collider;
+    static std::span<const SettingInfo> EditorSettings();
 
     WorldVolume GetWorldVolume() const override;
 };
 
-class SphereCollider : public Collider {
-  public:
+struct SphereColliderSettings {
     Vector3 center;       // local units
     float radius = 0.5f;  // local units
+};
+class SphereCollider : public Collider, public SphereColliderSettings {
+  public:
+    using Settings = SphereColliderSettings;
+    using SettingsBase = Collider;
+    static std::span<const SettingInfo> EditorSettings();
 
     WorldVolume GetWorldVolume() const override;
 };
 
-class CapsuleCollider : public Collider {
-  public:
+struct CapsuleColliderSettings {
     Vector3 center;       // local units
     float radius = 0.5f;  // local units
     float height = 2.0f;  // local units, end to end including the caps
     int direction = 1;    // axis of the capsule: 0 X, 1 Y, 2 Z (others count as Y)
+};
+class CapsuleCollider : public Collider, public CapsuleColliderSettings {
+  public:
+    using Settings = CapsuleColliderSettings;
+    using SettingsBase = Collider;
+    static std::span<const SettingInfo> EditorSettings();
 
     WorldVolume GetWorldVolume() const override;
 };

@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/services/NavigationSystem.h"
 
 namespace platform {
+namespace {
+constexpr auto kNavigationAgentSettings = SettingsTable<NavigationAgentSettings>(
+    Setting<&NavigationAgentSettings::speed>("speed"),
+    Setting<&NavigationAgentSettings::angularSpeed>("angularSpeed"),
+    Setting<&NavigationAgentSettings::acceleration>("acceleration"),
+    Setting<&NavigationAgentSettings::stoppingDistance>("stoppingDistance"));
+}  // namespace
+
+std::span<const SettingInfo> NavigationAgent::EditorSettings() {
+    return kNavigationAgentSettings;
+}
 
 namespace {
 constexpr float kRestSlack = 1e-3f;  // metres

@@ -15,19 +15,26 @@
 // The agent reads its object's position every frame, so code that moves the object meanwhile
 // (a slide into a seat) is respected: the remaining path is walked from wherever it stands.
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Settings.h"
 
 namespace platform {
 
-class NavigationAgent final : public Behaviour {
-  public:
+struct NavigationAgentSettings {
     float speed = 3.5f;             // metres per second, top speed
     float angularSpeed = 120.0f;    // degrees per second of yaw
     float acceleration = 8.0f;      // metres per second squared; 0 or less: no limit, no braking
     float stoppingDistance = 0.0f;  // metres of path left when the agent comes to rest
+};
+
+class NavigationAgent final : public Behaviour, public NavigationAgentSettings {
+  public:
+    using Settings = NavigationAgentSettings;
+    static std::span<const SettingInfo> EditorSettings();
 
     // Plans a path to the destination; false when no mesh is baked or no path exists (the agent
     // then has no path).

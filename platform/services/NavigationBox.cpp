@@ -1,10 +1,20 @@
 #include "platform/services/NavigationBox.h"
 
+#include "platform/core/Settings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/services/NavigationSystem.h"
 
 namespace platform {
+namespace {
+constexpr auto kNavigationBoxSettings =
+    SettingsTable<NavigationBoxSettings>(Setting<&NavigationBoxSettings::center>("center"),
+                                         Setting<&NavigationBoxSettings::size>("size"));
+}  // namespace
+
+std::span<const SettingInfo> NavigationBox::EditorSettings() {
+    return kNavigationBoxSettings;
+}
 
 NavMesh::Box NavigationBox::WorldBox() const {
     const Transform& t = GetTransform();

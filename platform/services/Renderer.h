@@ -5,24 +5,30 @@
 // change to that material shows on every renderer that uses it. A missing material draws
 // nothing. IsVisible() is what a frame would draw.
 
+#include <span>
+
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Settings.h"
 #include "platform/services/Material.h"
 
 namespace platform {
 
-class Renderer : public Behaviour {
-  public:
+struct RendererSettings {
     bool forceRenderingOff = false;  // hides the renderer whatever its enabled flag
+    Ref<Material> material;          // shared, not owned
+};
 
-    Ref<Material> GetMaterial() const { return material_; }
-    void SetMaterial(Ref<Material> material) { material_ = material; }
+class Renderer : public Behaviour, public RendererSettings {
+  public:
+    using Settings = RendererSettings;
+    static std::span<const SettingInfo> EditorSettings();
+
+    Ref<Material> GetMaterial() const { return material; }
+    void SetMaterial(Ref<Material> m) { material = m; }
 
     // Enabled, on an active object, not forced off.
     bool IsVisible() const { return IsActiveAndEnabled() && !forceRenderingOff; }
-
-  private:
-    Ref<Material> material_;
 };
 
 // The renderer of a plain (unskinned) mesh, such as a primitive's.

@@ -7,9 +7,15 @@
 
 namespace platform {
 
-class SkinnedMesh : public Renderer {
-  public:
+struct SkinnedMeshSettings {
     bool updateWhenOffscreen = false;  // keep skinning while outside the view
+};
+
+class SkinnedMesh : public Renderer, public SkinnedMeshSettings {
+  public:
+    using Settings = SkinnedMeshSettings;
+    using SettingsBase = Renderer;
+    static std::span<const SettingInfo> EditorSettings();
 };
 
 }  // namespace platform

@@ -334,12 +334,13 @@ TEST_F(PassthroughHorrorEffectTest, CurveBelowOneStillCompletesByTime) {
 }
 
 TEST_F(PassthroughHorrorEffectTest, CurveAboveOneHoldsTheEndLookButDrivesEdgeAndPeakUnclamped) {
-    // A fade-out beyond 1 shows what the unclamped progress does to the edge and the peak.
+    // A fade-out beyond 1 shows what the unclamped progress does to the edge and the peak. The
+    // editor's sliders stop at 1, so code sets it before start-up.
     auto& effect = AddEffect(PlayingOnStart([](auto& e) {
         e.progressCurve = ValueCurve({{0.0f, 0.0f, 0, 0}, {0.5f, 1.5f, 0, 0}, {1.0f, 1.0f, 0, 0}});
-        e.edgeFadeOutStart = 1.2f;
-        e.edgeFadeOutEnd = 2.0f;
     }));
+    effect.edgeFadeOutStart = 1.2f;
+    effect.edgeFadeOutEnd = 2.0f;
     RunTo(7.5);
     EXPECT_NEAR(effect.GetProgress(), 1.5f, kEps);
     ExpectAdjustment(-0.7f, 0.3f, -0.8f);

@@ -2,6 +2,7 @@
 // A behaviour that writes its callbacks into a shared trace, to make the frame loop's contract
 // visible.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,22 @@
 
 namespace testing_support {
 
-class Recorder : public platform::Behaviour {
-  public:
+struct RecorderSettings {
     std::vector<std::string>* trace = nullptr;
     std::string label = "r";
     bool recordFrames = true;  // update / late update / physics step entries
+};
+
+class Recorder : public platform::Behaviour, public RecorderSettings {
+  public:
+    using Settings = RecorderSettings;
+    static std::span<const platform::SettingInfo> EditorSettings() {
+        using S = RecorderSettings;
+        static constexpr auto kTable = platform::SettingsTable<S>(
+            platform::Setting<&S::trace>("trace"), platform::Setting<&S::label>("label"),
+            platform::Setting<&S::recordFrames>("recordFrames"));
+        return kTable;
+    }
 
     void Note(const std::string& s) {
         if (trace) trace->push_back(label + ":" + s);

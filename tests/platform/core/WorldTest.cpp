@@ -105,16 +105,27 @@ TEST_F(WorldLifeCycle, ComponentOnInactiveObjectIsCreatedWhenActivated) {
     EXPECT_EQ(trace, (Trace{"o:create", "o:enable", "o:start"}));
 }
 
+struct HolderSettings {
+    Ref<SceneObject> child;
+    Ref<SceneObject> outside;
+    EventList onPoke;
+};
+struct Holder : Behaviour, HolderSettings {
+    using Settings = HolderSettings;
+    static std::span<const SettingInfo> EditorSettings() {
+        using S = HolderSettings;
+        static constexpr auto kTable =
+            SettingsTable<S>(Setting<&S::child>("child"), Setting<&S::outside>("outside"),
+                             Setting<&S::onPoke>("onPoke"));
+        return kTable;
+    }
+};
+struct Target : Behaviour {
+    int pokes = 0;
+    void Poke() { ++pokes; }
+};
+
 TEST_F(WorldLifeCycle, TemplateGetsNoCallbacksAndCopiesRemapInternalReferences) {
-    struct Holder : Behaviour {
-        Ref<SceneObject> child;
-        Ref<SceneObject> outside;
-        EventList onPoke;
-    };
-    struct Target : Behaviour {
-        int pokes = 0;
-        void Poke() { ++pokes; }
-    };
     auto& outside = world.CreateObject("outside");
     auto& tpl = world.CreateTemplate("eye");
     auto& pupil = world.CreateObject("pupil", &tpl.GetTransform());

@@ -17,10 +17,20 @@ namespace {
 
 // Notes "enter:<state>" / "exit:<state>" with the animator's object name, and may play another
 // state from inside its enter.
-class StateLog : public StateBehaviour {
-  public:
+struct StateLogSettings {
     std::vector<std::string>* out = nullptr;
     std::string playOnEnter;
+};
+
+class StateLog : public StateBehaviour, public StateLogSettings {
+  public:
+    using Settings = StateLogSettings;
+    static std::span<const SettingInfo> EditorSettings() {
+        using S = StateLogSettings;
+        static constexpr auto kTable =
+            SettingsTable<S>(Setting<&S::out>("out"), Setting<&S::playOnEnter>("playOnEnter"));
+        return kTable;
+    }
 
     void OnStateEnter(Animator& animator, const AnimatorStateInfo& state, int layer) override {
         out->push_back("enter:" + state.name + "@" + animator.GetSceneObject().Name() + "/" +
