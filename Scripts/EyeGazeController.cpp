@@ -142,12 +142,21 @@ void EyeGazeController::OnLateUpdate() {
         if (!delayPhase) wanted = ComputeGazeRotation(*bone, *target, s);
     }
 
-    const float a = Angle(currentRotation, wanted);
+    // At t = 1 the interpolation ends on the wanted rotation itself: taken as it is. Within the
+    // frame's step (|dot| at or above the cosine of half of it) t is 1 without the angle.
+    const float step = speed * dt;
+    if (!(step == cachedStep)) {
+        cachedStep = step;
+        cachedStepCosHalf =
+            step >= 0.0f && step < 360.0f ? std::cos(step * 0.5f * kDegToRad) : 2.0f;
+    }
     Quaternion next = wanted;
-    if (a != 0.0f) {
-        // At t = 1 the interpolation ends on the wanted rotation itself: taken as it is.
-        const float t = Min(speed * dt / a, 1.0f);
-        if (t != 1.0f) next = Quaternion::SlerpUnclamped(currentRotation, wanted, t);
+    if (Min(std::fabs(Quaternion::Dot(currentRotation, wanted)), 1.0f) < cachedStepCosHalf) {
+        const float a = Angle(currentRotation, wanted);
+        if (a != 0.0f) {
+            const float t = Min(step / a, 1.0f);
+            if (t != 1.0f) next = Quaternion::SlerpUnclamped(currentRotation, wanted, t);
+        }
     }
     currentRotation = next;
     bone->SetLocalRotation(currentRotation);

@@ -128,4 +128,8 @@ class EyeGazeController : public platform::Behaviour, public EyeGazeControllerSe
     mutable platform::Vector2 cachedSaccadeKey{NAN, NAN};
     mutable platform::Quaternion cachedSaccadeRotation;
     mutable Cone cone_;
+    // cos of half the frame's step (degrees): a rotation within the step has |dot| at or above
+    // it, and is reached without its angle.
+    float cachedStep = NAN;
+    float cachedStepCosHalf = 2.0f;
 };

@@ -171,13 +171,6 @@ Vector3 Quaternion::EulerAngles() const {
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-    // v' = v + 2w (q x v) + 2 q x (q x v)
-    Vector3 qv(x, y, z);
-    Vector3 t = Vector3::Cross(qv, v) * 2.0f;
-    return v + t * w + Vector3::Cross(qv, t);
-}
-
 Color Color::Lerp(Color a, Color b, float t) {
     t = Clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,

@@ -175,7 +175,13 @@ struct Quaternion {
                 w * r.z + z * r.w + x * r.y - y * r.x, w * r.w - x * r.x - y * r.y - z * r.z};
     }
     constexpr Quaternion operator/(float s) const { return {x / s, y / s, z / s, w / s}; }
-    Vector3 operator*(Vector3 v) const;
+    // Rotates v: v + 2w (q x v) + 2 q x (q x v). Inline: it is the inner step of every
+    // transform read up a parent chain.
+    Vector3 operator*(Vector3 v) const {
+        const Vector3 qv(x, y, z);
+        const Vector3 t = Vector3::Cross(qv, v) * 2.0f;
+        return v + t * w + Vector3::Cross(qv, t);
+    }
     constexpr bool operator==(const Quaternion&) const = default;
 };
 

@@ -6,14 +6,15 @@
 namespace platform {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using detail::Slot;
 
 // Slot 0 stays unused ("never set"). A slot's generation moves on when its object dies, so the
 // handles of the dead object stop resolving before the slot is handed out again.
 struct SlotTable {
+    SlotTable() {
+        detail::g_slots = slots.data();
+        detail::g_slotCount = static_cast<std::uint32_t>(slots.size());
+    }
     std::vector<Slot> slots = std::vector<Slot>(1);
     std::vector<std::uint32_t> freeList;
     std::size_t live = 0;
@@ -26,6 +27,8 @@ struct SlotTable {
         } else {
             index = static_cast<std::uint32_t>(slots.size());
             slots.emplace_back();
+            detail::g_slots = slots.data();
+            detail::g_slotCount = static_cast<std::uint32_t>(slots.size());
         }
         slots[index].object = o;
         ++live;
@@ -51,12 +54,8 @@ SlotTable& Table() {
 
 namespace detail {
 
-Object* Resolve(Handle h) {
-    SlotTable& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.object : nullptr;
-}
+const Slot* g_slots = nullptr;
+std::uint32_t g_slotCount = 0;
 
 void MissingReference(const char* what) {
     std::fprintf(stderr, "fatal: access through a missing reference to %s\n", what);

@@ -40,8 +40,23 @@ class Object;
 
 namespace detail {
 
-// Resolves a handle to its live object, or nullptr once the object is gone.
-Object* Resolve(Handle h);
+// The slot table's storage, as Resolve reads it: slot i holds the object of index i and the
+// generation its live handle carries (slot 0 stays empty). Object.cpp owns the table and keeps
+// these current whenever the table grows.
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+extern const Slot* g_slots;
+extern std::uint32_t g_slotCount;
+
+// Resolves a handle to its live object, or nullptr once the object is gone. Inline: every
+// reference read in every frame comes through here.
+inline Object* Resolve(Handle h) {
+    if (h.index >= g_slotCount) return nullptr;
+    const Slot& s = g_slots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+}
 
 [[noreturn]] void MissingReference(const char* what);
 

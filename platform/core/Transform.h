@@ -26,7 +26,9 @@ class Transform final : public Component {
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
 
-    Vector3 Position() const;
+    Vector3 Position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
     void SetPosition(Vector3 world);
     Quaternion Rotation() const;
     void SetRotation(Quaternion world);
@@ -81,5 +83,21 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;       // owned by the World, outlives this link
     std::vector<Transform*> children_;  // in child order
 };
+
+// World-space reads walk up the parent chain; inline and iterative, since eye bones read them
+// every frame.
+
+inline Quaternion Transform::Rotation() const {
+    Quaternion q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    return q;
+}
+
+inline Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
+    return p;
+}
 
 }  // namespace platform
