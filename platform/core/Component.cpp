@@ -5,6 +5,17 @@
 
 namespace platform {
 
+void Component::TakeEngineSettingsOf(const Component& original, SceneObject& owner) {
+    owner_ = &owner;
+    type_ = original.type_;
+    required_ = original.required_;
+}
+
+void Behaviour::TakeEngineSettingsOf(const Component& original, SceneObject& owner) {
+    Component::TakeEngineSettingsOf(original, owner);
+    enabled_ = static_cast<const Behaviour&>(original).enabled_;
+}
+
 Transform& Component::GetTransform() const {
     return owner_->GetTransform();
 }

@@ -106,6 +106,10 @@ class Component : public Object {
     static constexpr unsigned char kSkipPhysicsStep = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
     using TypeTest = bool (*)(const Component&);
 
+    // What a copy takes from its original besides its settings: the engine's view of its type,
+    // its required components, and a behaviour's enable flag; it belongs to `owner`.
+    virtual void TakeEngineSettingsOf(const Component& original, SceneObject& owner);
+
     // Where the component stands in its life cycle; only the World's life-cycle steps write it.
     struct Life {
         bool created = false;     // OnCreate delivered
@@ -150,6 +154,7 @@ class Behaviour : public Component {
 
   private:
     friend class World;
+    void TakeEngineSettingsOf(const Component& original, SceneObject& owner) override;
     bool enabled_ = true;
     std::vector<RoutineHandle> routines_;
 };

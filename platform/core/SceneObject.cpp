@@ -29,6 +29,16 @@ void SceneObject::SetActive(bool active) {
     world_->RefreshActive(*this);
 }
 
+void SceneObject::CopyOwnSettingsFrom(const SceneObject& original) {
+    tag_ = original.tag_;
+    layer_ = original.layer_;
+    life_.activeSelf = original.life_.activeSelf;
+    const Transform& from = original.GetTransform();
+    transform_->SetLocalPosition(from.LocalPosition());
+    transform_->SetLocalRotation(from.LocalRotation());
+    transform_->SetLocalScale(from.LocalScale());
+}
+
 Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));

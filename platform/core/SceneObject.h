@@ -82,6 +82,8 @@ class SceneObject final : public Object {
     };
 
     Component& Attach(std::unique_ptr<Component> c);
+    // A copy's own settings: tag, layer, active flag and the transform's local pose.
+    void CopyOwnSettingsFrom(const SceneObject& original);
     template <class T>
     void AddRequired(Component& c);
     template <class T>

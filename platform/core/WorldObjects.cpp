@@ -99,24 +99,13 @@ SceneObject& World::Copy(const SceneObject& original, Transform* parent,
     for (const Original& o : originals) {
         const SceneObject& from = *o.object;
         SceneObject& copy = Adopt(std::make_unique<SceneObject>(*this, from.Name()));
-        copy.tag_ = from.tag_;
-        copy.layer_ = from.layer_;
-        copy.life_.activeSelf = from.life_.activeSelf;
-        const Transform& ft = from.GetTransform();
-        Transform& t = copy.GetTransform();
-        t.localPosition_ = ft.localPosition_;
-        t.localRotation_ = ft.localRotation_;
-        t.localScale_ = ft.localScale_;
+        copy.CopyOwnSettingsFrom(from);
         map.Add(from.GetHandle(), copy.GetHandle());
-        map.Add(ft.GetHandle(), t.GetHandle());
+        map.Add(from.GetTransform().GetHandle(), copy.GetTransform().GetHandle());
         for (std::size_t i = 1; i < from.components_.size(); ++i) {
             const Component& c = *from.components_[i];
             std::unique_ptr<Component> cc(c.type_->copy(c));
-            cc->owner_ = &copy;
-            cc->type_ = c.type_;
-            cc->required_ = c.required_;
-            if (auto* b = dynamic_cast<Behaviour*>(cc.get()))
-                b->enabled_ = static_cast<const Behaviour&>(c).enabled_;
+            cc->TakeEngineSettingsOf(c, copy);
             map.Add(c.GetHandle(), cc->GetHandle());
             copy.components_.push_back(std::move(cc));
         }
@@ -135,13 +124,13 @@ SceneObject& World::Copy(const SceneObject& original, Transform* parent,
     rt.Link(parent);
     if (!parent && original.GetTransform().Parent()) {
         // A copy of a nested object keeps its world pose at the scene root.
-        rt.localPosition_ = original.GetTransform().Position();
-        rt.localRotation_ = original.GetTransform().Rotation();
-        rt.localScale_ = original.GetTransform().LossyScale();
+        rt.SetLocalPosition(original.GetTransform().Position());
+        rt.SetLocalRotation(original.GetTransform().Rotation());
+        rt.SetLocalScale(original.GetTransform().LossyScale());
     }
     if (pose) {
-        rt.localPosition_ = pose->first;
-        rt.localRotation_ = pose->second;
+        rt.SetLocalPosition(pose->first);
+        rt.SetLocalRotation(pose->second);
     }
     // 4. Creation and enable on the copies.
     RefreshActive(root);
