@@ -145,9 +145,9 @@ struct Quaternion {
     static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     // Rotation whose +Z is along forward and whose +Y is as near to up as it can be; identity
-    // for a zero forward. When forward is parallel to up, +Y is taken from the shortest turn
-    // of +Z onto forward. The length of forward does not matter. Inline: gazing eyes call it
-    // once per eye per frame.
+    // for a forward shorter than kNormalizeEpsilon (a zero vector to Normalized). When forward
+    // is parallel to up, +Y is taken from the shortest turn of +Z onto forward. Inline: gazing
+    // eyes call it once per eye per frame.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
     // Rotation that turns direction from onto direction to along the shortest arc.
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
@@ -191,13 +191,16 @@ inline Quaternion Quaternion::LookRotation(Vector3 f, Vector3 up) {
     // tangent,
     //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
     //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
-    // taking for the yaw the form without cancellation: two square roots and one division, no
+    // taking for the yaw the form without cancellation: square roots and one division, no
     // normalisation of f first, and any length of f gives the same rotation. The rotation is the
     // one the basis gives, with the sign that makes w >= 0.
     const float h2 = f.x * f.x + f.z * f.z;
     const float n2 = h2 + f.y * f.y;
-    // Along the up axis (and for the zero vector and NaN) the yaw is undefined: the basis decides.
-    if (!(h2 > 1e-12f * n2)) return LookRotationFromBasis(f, up);
+    // The basis decides along the up axis, where the yaw is undefined, for NaN, below the zero
+    // length, and beyond 1e9 (metres, say), where the product under the last root would
+    // overflow a float.
+    if (!(h2 > 1e-12f * n2) || !(n2 > kNormalizeEpsilon * kNormalizeEpsilon) || !(n2 < 1e18f))
+        return LookRotationFromBasis(f, up);
     const float h = std::sqrt(h2);
     const float n = std::sqrt(n2);
     float a, b;  // cos and sin of the half yaw, up to one common factor

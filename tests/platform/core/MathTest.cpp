@@ -104,8 +104,11 @@ TEST(Quaternion, LookRotationPointsForwardWithUpNearestUp) {
             EXPECT_GT(Vector3::Dot(up, upAxis), 0.0f);  // as near to up as the direction allows
             EXPECT_NEAR(Vector3::Dot(q * Vector3::Right(), upAxis), 0.0f, 1e-4f);
             // Only the direction counts, and the world up agrees with the basis.
-            ExpectSameRotation(Quaternion::LookRotation(d * 1e-3f, upAxis), G(q));
-            ExpectSameRotation(Quaternion::LookRotation(d * 1e3f, upAxis), G(q));
+            for (float length : {1e-3f, 1e3f, 1e12f})
+                ExpectSameRotation(Quaternion::LookRotation(d * length, upAxis), G(q));
+            EXPECT_EQ(Quaternion::LookRotation(d.Normalized() * 5e-6f, upAxis),
+                      Quaternion::Identity())
+                << "shorter than the normalising epsilon";
             if (upAxis == Vector3::Up())
                 ExpectSameRotation(Quaternion::LookRotation(d, {0, 2, 0}), G(q));
         }
