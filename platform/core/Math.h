@@ -192,8 +192,8 @@ inline Quaternion Quaternion::LookRotation(Vector3 f, Vector3 up) {
     //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
     //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
     // taking for the yaw the form without cancellation: square roots and one division, no
-    // normalisation of f first, and any length of f gives the same rotation. The rotation is the
-    // one the basis gives, with the sign that makes w >= 0.
+    // normalisation of f first, and every length the test below lets through gives the same
+    // rotation. The rotation is the one the basis gives, with the sign that makes w >= 0.
     const float h2 = f.x * f.x + f.z * f.z;
     const float n2 = h2 + f.y * f.y;
     // The basis decides along the up axis, where the yaw is undefined, for NaN, below the zero
