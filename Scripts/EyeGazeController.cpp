@@ -182,7 +182,7 @@ inline Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone
     // Into the parent's axes: the conjugate is the inverse of the unit rotation, and the look
     // rotation below does not depend on the length of d.
     if (const Transform* parent = bone.Parent()) d = parent->Rotation().Conjugate() * d;
-    Quaternion r = LookAlong(d);
+    Quaternion r = Quaternion::LookRotation(d);
     // Without an offset its inverse is the identity, a product that changes nothing.
     if (!(forwardAxisOffset == Vector3::Zero())) r = r * ForwardOffsetRotation();
     if (saccadeOff.SqrMagnitude() > kSaccadeThresholdSq) r = r * SaccadeRotation(saccadeOff);
@@ -230,31 +230,6 @@ inline const EyeGazeController::Cone& EyeGazeController::ConeOf() const {
         }
     }
     return cone_;
-}
-
-inline Quaternion EyeGazeController::LookAlong(Vector3 f) {
-    // A yaw about Y followed by a pitch about X, each from its half-angle tangent:
-    //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
-    //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
-    // taking for the yaw the form without cancellation, so all of it is square roots and one
-    // division, and any length of f gives the same rotation.
-    const float h2 = f.x * f.x + f.z * f.z;
-    const float n2 = h2 + f.y * f.y;
-    // Along the up axis (and for the zero vector) the yaw is undefined: the platform's choice.
-    if (!(h2 > 1e-12f * n2)) return Quaternion::LookRotation(f, Vector3::Up());
-    const float h = std::sqrt(h2);
-    const float n = std::sqrt(n2);
-    float a, b;  // cos and sin of the half yaw, up to one common factor
-    if (f.z >= 0.0f) {
-        a = h + f.z;
-        b = f.x;
-    } else {
-        a = std::fabs(f.x);
-        b = f.x < 0.0f ? f.z - h : h - f.z;
-    }
-    const float p = n + h;  // cos of the half pitch, up to a factor; -fy the sin
-    const float k = 1.0f / std::sqrt((a * a + b * b) * (p * p + f.y * f.y));
-    return {-a * f.y * k, b * p * k, b * f.y * k, a * p * k};
 }
 
 inline float EyeGazeController::Angle(Quaternion a, Quaternion b) {

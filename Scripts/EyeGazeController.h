@@ -91,10 +91,6 @@ class EyeGazeController : public platform::Behaviour, public EyeGazeControllerSe
     // Angle between two rotations, degrees, as this component measures it: no normalisation,
     // 0 within a dot product of 1e-6 of a full match.
     static inline float Angle(platform::Quaternion a, platform::Quaternion b);
-    // Look rotation with the up axis (0, 1, 0): +Z along f, +Y as near to up as it can be. The
-    // same rotation as the platform's, built with fewer dependent square roots and divisions;
-    // directions along the up axis and the zero vector are left to the platform.
-    static inline platform::Quaternion LookAlong(platform::Vector3 f);
     // Rotation of the saccade offset: pitch about X, then yaw about Y, in the bone's axes.
     inline platform::Quaternion SaccadeRotation(platform::Vector2 offset) const;
     // The cone of maxAngle in terms of |w|: at or above `inside` a rotation is inside it for

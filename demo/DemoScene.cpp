@@ -301,13 +301,20 @@ void DemoScene::BuildCharacter() {
         a.AddState("Sitting", 3.0f);
         a.AddState("StandUp", 1.2f, 0, false);
         using M = AnimatorConditionMode;
-        a.AddTransition({"Idle", "Walk", {{M::Greater, "speed", 0.1f}}, false, 1, 0.2f});
-        a.AddTransition({"Walk", "Idle", {{M::Less, "speed", 0.1f}}, false, 1, 0.2f});
-        a.AddTransition({"Idle", "SitDown", {{M::If, "sit", 0}}, false, 1, 0.1f});
-        a.AddTransition({"Walk", "SitDown", {{M::If, "sit", 0}}, false, 1, 0.1f});
-        a.AddTransition({"SitDown", "Sitting", {}, true, 1.0f, 0.1f});
-        a.AddTransition({"Sitting", "StandUp", {{M::IfNot, "sit", 0}}, false, 1, 0.1f});
-        a.AddTransition({"StandUp", "Idle", {}, true, 1.0f, 0.1f});
+        // Blends last a share of the source state's length; an exit time waits for its end.
+        const AnimatorCondition moving{.mode = M::Greater, .parameter = "speed", .threshold = 0.1f};
+        const AnimatorCondition still{.mode = M::Less, .parameter = "speed", .threshold = 0.1f};
+        const AnimatorCondition sit{.mode = M::If, .parameter = "sit"};
+        const AnimatorCondition rise{.mode = M::IfNot, .parameter = "sit"};
+        a.AddTransition({.from = "Idle", .to = "Walk", .conditions = {moving}, .duration = 0.2f});
+        a.AddTransition({.from = "Walk", .to = "Idle", .conditions = {still}, .duration = 0.2f});
+        a.AddTransition({.from = "Idle", .to = "SitDown", .conditions = {sit}, .duration = 0.1f});
+        a.AddTransition({.from = "Walk", .to = "SitDown", .conditions = {sit}, .duration = 0.1f});
+        a.AddTransition(
+            {.from = "SitDown", .to = "Sitting", .hasExitTime = true, .duration = 0.1f});
+        a.AddTransition(
+            {.from = "Sitting", .to = "StandUp", .conditions = {rise}, .duration = 0.1f});
+        a.AddTransition({.from = "StandUp", .to = "Idle", .hasExitTime = true, .duration = 0.1f});
     });
     character.AddComponent<NavigationAgent>([](NavigationAgent& a) {
         a.speed = 1.1f;
@@ -500,10 +507,11 @@ void DemoScene::AddGazingEyes(int count) {
         float length;
     };
     const float hw = kRoomWidth / 2, hd = kRoomDepth / 2;
-    const Wall walls[] = {{{-hw, 0, hd}, {1, 0, 0}, {0, 0, -1}, kRoomWidth},
-                          {{hw, 0, hd}, {0, 0, -1}, {-1, 0, 0}, kRoomDepth},
-                          {{hw, 0, -hd}, {-1, 0, 0}, {0, 0, 1}, kRoomWidth},
-                          {{-hw, 0, -hd}, {0, 0, 1}, {1, 0, 0}, kRoomDepth}};
+    const Wall walls[] = {
+        {.origin = {-hw, 0, hd}, .along = {1, 0, 0}, .normal = {0, 0, -1}, .length = kRoomWidth},
+        {.origin = {hw, 0, hd}, .along = {0, 0, -1}, .normal = {-1, 0, 0}, .length = kRoomDepth},
+        {.origin = {hw, 0, -hd}, .along = {-1, 0, 0}, .normal = {0, 0, 1}, .length = kRoomWidth},
+        {.origin = {-hw, 0, -hd}, .along = {0, 0, 1}, .normal = {1, 0, 0}, .length = kRoomDepth}};
     const float perimeter = 2 * (kRoomWidth + kRoomDepth);
     const int rows = std::max(1, static_cast<int>(std::sqrt(count * kRoomHeight / perimeter)));
     const int perRow = (count + rows - 1) / rows;

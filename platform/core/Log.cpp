@@ -131,9 +131,11 @@ std::string ToFixed(double v, int decimals) {
         if (i < 0) digits.insert(digits.begin(), '1');
     }
     std::size_t intLen = digits.size() - decimals;
-    std::string out = digits.substr(0, intLen);
-    if (decimals > 0) out += "." + digits.substr(intLen);
-    return negative ? "-" + out : out;
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "-" + std::string.
+    std::string out = negative ? "-" : "";
+    out.append(digits, 0, intLen);
+    if (decimals > 0) out.append(1, '.').append(digits, intLen);
+    return out;
 }
 
 std::string FormatArgs(std::string_view text, const std::vector<FormatArg>& args) {

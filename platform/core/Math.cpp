@@ -66,7 +66,7 @@ Quaternion FromBasis(Vector3 r, Vector3 u, Vector3 f) {
 
 }  // namespace
 
-Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+Quaternion Quaternion::LookRotationFromBasis(Vector3 forward, Vector3 up) {
     Vector3 f = forward.Normalized();
     if (f == Vector3::Zero()) return Identity();
     Vector3 r = Vector3::Cross(up, f);

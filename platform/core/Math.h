@@ -145,8 +145,9 @@ struct Quaternion {
     static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     // Rotation whose +Z is along forward and whose +Y is as near to up as it can be; identity
-    // for a zero forward. When forward is parallel to up, +Y is taken from the shortest turn
-    // of +Z onto forward.
+    // for a forward shorter than kNormalizeEpsilon (a zero vector to Normalized). When forward
+    // is parallel to up, +Y is taken from the shortest turn of +Z onto forward. Inline: gazing
+    // eyes call it once per eye per frame.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
     // Rotation that turns direction from onto direction to along the shortest arc.
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
@@ -183,7 +184,43 @@ struct Quaternion {
         return v + t * w + Vector3::Cross(qv, t);
     }
     constexpr bool operator==(const Quaternion&) const = default;
+
+  private:
+    // LookRotation from the orthonormal basis (right, up, forward): any up, and the directions
+    // along up and the zero vector for the world up as well.
+    static Quaternion LookRotationFromBasis(Vector3 forward, Vector3 up);
 };
+
+inline Quaternion Quaternion::LookRotation(Vector3 f, Vector3 up) {
+    if (!(up == Vector3::Up())) return LookRotationFromBasis(f, up);
+    // With the world up: a yaw about Y followed by a pitch about X, each from its half-angle
+    // tangent,
+    //   yaw:   tan(psi / 2) = fx / (h + fz) = (h - fz) / fx,   h = |(fx, fz)|
+    //   pitch: tan(theta / 2) = -fy / (n + h),                n = |f|
+    // taking for the yaw the form without cancellation: square roots and one division, no
+    // normalisation of f first, and every length the test below lets through gives the same
+    // rotation. The rotation is the one the basis gives, with the sign that makes w >= 0.
+    const float h2 = f.x * f.x + f.z * f.z;
+    const float n2 = h2 + f.y * f.y;
+    // The basis decides along the up axis, where the yaw is undefined, for NaN, below the zero
+    // length, and beyond 1e9 (metres, say), where the product under the last root would
+    // overflow a float.
+    if (!(h2 > 1e-12f * n2) || !(n2 > kNormalizeEpsilon * kNormalizeEpsilon) || !(n2 < 1e18f))
+        return LookRotationFromBasis(f, up);
+    const float h = std::sqrt(h2);
+    const float n = std::sqrt(n2);
+    float a, b;  // cos and sin of the half yaw, up to one common factor
+    if (f.z >= 0.0f) {
+        a = h + f.z;
+        b = f.x;
+    } else {
+        a = std::fabs(f.x);
+        b = f.x < 0.0f ? f.z - h : h - f.z;
+    }
+    const float p = n + h;  // cos of the half pitch, up to a factor; -fy the sin
+    const float k = 1.0f / std::sqrt((a * a + b * b) * (p * p + f.y * f.y));
+    return {-a * f.y * k, b * p * k, b * f.y * k, a * p * k};
+}
 
 // Linear RGBA, each channel 0..1 by convention (not enforced).
 struct Color {

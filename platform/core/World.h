@@ -7,8 +7,8 @@
 //   2. physics steps while the fixed clock lags game time (at most kMaxPhysicsSteps a frame):
 //      physics-step callbacks, then each system's PhysicsStep (rigid bodies, trigger contacts);
 //      during them GameTime() is the fixed clock and FrameTime() the fixed step;
-//   3. start-up callbacks of the components enabled since the last frame that have not started
-//      (a component enabled during this pass starts in the same pass);
+//   3. start-up callbacks of components enabled since the previous frame's step 3 and not yet
+//      started (a component enabled during this pass starts in the same pass);
 //   4. frame updates;
 //   5. due routines resume, then each system's FrameUpdate (agents, animators);
 //   6. late frame updates;

@@ -9,8 +9,7 @@ namespace platform {
 namespace {
 using S = AnimatorSettings;
 constexpr auto kSettings =
-    SettingsTable<S>(Setting<&S::parameters_>("parameters"), Setting<&S::layers_>("layers"),
-                     Setting<&S::transitions_>("transitions"), Setting<&S::speed_>("speed"));
+    SettingsTable<S>(Setting<&S::machine_>("machine"), Setting<&S::speed_>("speed"));
 }  // namespace
 
 std::span<const SettingInfo> Animator::EditorSettings() {
@@ -21,68 +20,49 @@ Animator::Animator() = default;
 
 Animator::~Animator() = default;
 
-// ---- declaration -----------------------------------------------------------------------------
+// ---- playback of the declarations ------------------------------------------------------------
+
+Animator::LayerPlayback& Animator::Playing(int layer) {
+    if (layers_.size() < static_cast<std::size_t>(LayerCount())) layers_.resize(LayerCount());
+    return layers_[layer];
+}
+
+const Animator::LayerPlayback& Animator::Playing(int layer) const {
+    static const LayerPlayback notStarted;
+    return static_cast<std::size_t>(layer) < layers_.size() ? layers_[layer] : notStarted;
+}
+
+AnimatorValue& Animator::ValueAt(int parameter) {
+    const auto& declared = machine_.Parameters();
+    while (values_.size() < declared.size()) values_.push_back(declared[values_.size()].start);
+    return values_[parameter];
+}
+
+const AnimatorValue& Animator::ValueAt(int parameter) const {
+    return static_cast<std::size_t>(parameter) < values_.size()
+               ? values_[parameter]
+               : machine_.Parameters()[parameter].start;
+}
+
+AnimatorValue* Animator::Value(std::string_view name, AnimatorParameterType type) {
+    const int i = machine_.FindParameter(name, type);
+    return i >= 0 ? &ValueAt(i) : nullptr;
+}
+
+const AnimatorValue* Animator::Value(std::string_view name, AnimatorParameterType type) const {
+    const int i = machine_.FindParameter(name, type);
+    return i >= 0 ? &ValueAt(i) : nullptr;
+}
 
 void Animator::AddParameter(std::string name, AnimatorParameterType type) {
-    for (Parameter& p : parameters_)
-        if (p.name == name) {
-            p = Parameter{std::move(name), type};
-            return;
-        }
-    parameters_.push_back(Parameter{std::move(name), type});
-}
-
-int Animator::AddLayer(std::string name) {
-    layers_.push_back(Layer(std::move(name)));
-    return static_cast<int>(layers_.size()) - 1;
-}
-
-void Animator::AddState(std::string name, float length, int layer, bool loop) {
-    if (layer < 0 || layer >= LayerCount()) return;
-    Layer& l = layers_[layer];
-    if (FindState(l, name) >= 0) return;
-    if (!(length > 0.0f) || !std::isfinite(length)) length = 0.0f;
-    l.states.push_back(State{std::move(name), length, loop, {}});
-    if (l.defaultState < 0) l.defaultState = 0;
-}
-
-void Animator::SetDefaultState(std::string_view name, int layer) {
-    if (layer < 0 || layer >= LayerCount()) return;
-    int s = FindState(layers_[layer], name);
-    if (s >= 0) layers_[layer].defaultState = s;
-}
-
-void Animator::AddTransition(AnimatorTransition transition) {
-    transitions_.push_back(std::move(transition));
-}
-
-void Animator::AttachBehaviour(std::string_view state, int layer, std::unique_ptr<StateBehaviour> b,
-                               BehaviourCloner cloner, bool& attached) {
-    attached = false;
-    if (layer < 0 || layer >= LayerCount()) return;
-    int s = FindState(layers_[layer], state);
-    if (s < 0) return;
-    layers_[layer].states[s].behaviours.push_back({std::move(b), cloner});
-    attached = true;
+    const int i = machine_.AddParameter(std::move(name), type);
+    if (static_cast<std::size_t>(i) < values_.size()) values_[i] = machine_.Parameters()[i].start;
 }
 
 // ---- parameters ------------------------------------------------------------------------------
 
-Animator::Parameter* Animator::FindParameter(std::string_view name, AnimatorParameterType type) {
-    for (Parameter& p : parameters_)
-        if (p.name == name && p.type == type) return &p;
-    return nullptr;
-}
-
-const Animator::Parameter* Animator::FindParameter(std::string_view name,
-                                                   AnimatorParameterType type) const {
-    for (const Parameter& p : parameters_)
-        if (p.name == name && p.type == type) return &p;
-    return nullptr;
-}
-
 bool Animator::HasParameter(std::string_view name, AnimatorParameterType type) const {
-    return FindParameter(name, type) != nullptr;
+    return machine_.FindParameter(name, type) >= 0;
 }
 
 AnimatorEvent& Animator::Append(AnimatorEvent::Kind kind, std::string_view name) {
@@ -97,7 +77,7 @@ AnimatorEvent& Animator::Append(AnimatorEvent::Kind kind, std::string_view name)
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    Parameter* p = FindParameter(name, AnimatorParameterType::Float);
+    AnimatorValue* p = Value(name, AnimatorParameterType::Float);
     if (p) p->f = value;
     AnimatorEvent& e = Append(AnimatorEvent::Kind::SetFloat, name);
     e.value = value;
@@ -105,12 +85,12 @@ void Animator::SetFloat(std::string_view name, float value) {
 }
 
 float Animator::GetFloat(std::string_view name) const {
-    const Parameter* p = FindParameter(name, AnimatorParameterType::Float);
+    const AnimatorValue* p = Value(name, AnimatorParameterType::Float);
     return p ? p->f : 0.0f;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    Parameter* p = FindParameter(name, AnimatorParameterType::Int);
+    AnimatorValue* p = Value(name, AnimatorParameterType::Int);
     if (p) p->i = value;
     AnimatorEvent& e = Append(AnimatorEvent::Kind::SetInt, name);
     e.intValue = value;
@@ -118,12 +98,12 @@ void Animator::SetInteger(std::string_view name, int value) {
 }
 
 int Animator::GetInteger(std::string_view name) const {
-    const Parameter* p = FindParameter(name, AnimatorParameterType::Int);
+    const AnimatorValue* p = Value(name, AnimatorParameterType::Int);
     return p ? p->i : 0;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    Parameter* p = FindParameter(name, AnimatorParameterType::Bool);
+    AnimatorValue* p = Value(name, AnimatorParameterType::Bool);
     if (p) p->b = value;
     AnimatorEvent& e = Append(AnimatorEvent::Kind::SetBool, name);
     e.boolValue = value;
@@ -131,24 +111,24 @@ void Animator::SetBool(std::string_view name, bool value) {
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    const Parameter* p = FindParameter(name, AnimatorParameterType::Bool);
+    const AnimatorValue* p = Value(name, AnimatorParameterType::Bool);
     return p && p->b;
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    Parameter* p = FindParameter(name, AnimatorParameterType::Trigger);
+    AnimatorValue* p = Value(name, AnimatorParameterType::Trigger);
     if (p) p->b = true;
     Append(AnimatorEvent::Kind::SetTrigger, name).known = p != nullptr;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    Parameter* p = FindParameter(name, AnimatorParameterType::Trigger);
+    AnimatorValue* p = Value(name, AnimatorParameterType::Trigger);
     if (p) p->b = false;
     Append(AnimatorEvent::Kind::ResetTrigger, name).known = p != nullptr;
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
-    const Parameter* p = FindParameter(name, AnimatorParameterType::Trigger);
+    const AnimatorValue* p = Value(name, AnimatorParameterType::Trigger);
     return p && p->b;
 }
 
@@ -159,29 +139,11 @@ void Animator::SetSpeed(float speed) {
 
 // ---- states ----------------------------------------------------------------------------------
 
-int Animator::FindState(const Layer& layer, std::string_view name) const {
-    for (std::size_t i = 0; i < layer.states.size(); ++i)
-        if (layer.states[i].name == name) return static_cast<int>(i);
-    return -1;
-}
-
-int Animator::FindLayerWith(std::string_view state, int layer) const {
-    if (layer >= 0)
-        return layer < LayerCount() && FindState(layers_[layer], state) >= 0 ? layer : -1;
-    for (int l = 0; l < LayerCount(); ++l)
-        if (FindState(layers_[l], state) >= 0) return l;
-    return -1;
-}
-
-bool Animator::HasState(std::string_view state, int layer) const {
-    return layer >= 0 && layer < LayerCount() && FindState(layers_[layer], state) >= 0;
-}
-
 AnimatorStateInfo Animator::Info(int layer, int state, double time) const {
     AnimatorStateInfo info;
     info.layer = layer;
     if (layer < 0 || layer >= LayerCount() || state < 0) return info;
-    const State& s = layers_[layer].states[state];
+    const AnimatorMachine::State& s = machine_.GetLayer(layer).states[state];
     info.name = s.name;
     info.length = s.length;
     info.loop = s.loop;
@@ -191,18 +153,18 @@ AnimatorStateInfo Animator::Info(int layer, int state, double time) const {
 
 AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const {
     if (layer < 0 || layer >= LayerCount()) return {};
-    const Layer& l = layers_[layer];
+    const LayerPlayback& l = Playing(layer);
     return Info(layer, l.current, l.currentTime);
 }
 
 AnimatorStateInfo Animator::GetNextStateInfo(int layer) const {
     if (layer < 0 || layer >= LayerCount()) return {};
-    const Layer& l = layers_[layer];
+    const LayerPlayback& l = Playing(layer);
     return Info(layer, l.next, l.nextTime);
 }
 
 bool Animator::IsInTransition(int layer) const {
-    return layer >= 0 && layer < LayerCount() && layers_[layer].next >= 0;
+    return layer >= 0 && layer < LayerCount() && Playing(layer).next >= 0;
 }
 
 void Animator::Enter(int layer, int state, double time) {
@@ -219,8 +181,8 @@ void Animator::Notify(int layer, int state, double time, bool enter) {
         .layer = layer;
     // A callback may declare more states or behaviours; the behaviours themselves never move.
     std::vector<StateBehaviour*> behaviours;
-    for (const AttachedBehaviour& a : layers_[layer].states[state].behaviours)
-        behaviours.push_back(a.behaviour.get());
+    for (const AttachedStateBehaviour& a : machine_.GetLayer(layer).states[state].behaviours)
+        if (StateBehaviour* b = a.Get()) behaviours.push_back(b);
     ++callbackDepth_;
     for (StateBehaviour* b : behaviours) {
         if (enter)
@@ -232,7 +194,7 @@ void Animator::Notify(int layer, int state, double time, bool enter) {
 }
 
 void Animator::FinishBlend(int layer) {
-    Layer& l = layers_[layer];
+    LayerPlayback& l = Playing(layer);
     if (l.next < 0) return;
     int from = l.current;
     double fromTime = l.currentTime;
@@ -249,10 +211,10 @@ static double StartTime(float normalizedTime, float length) {
 }
 
 void Animator::DoPlay(int layer, int state, float normalizedTime) {
-    Layer& l = layers_[layer];
+    LayerPlayback& l = Playing(layer);
     bool unspecified = !std::isfinite(normalizedTime);
     if (unspecified && l.current == state && l.next < 0) return;
-    float length = l.states[state].length;
+    float length = machine_.GetLayer(layer).states[state].length;
     int from = l.current, fading = l.next;
     double fromTime = l.currentTime, fadingTime = l.nextTime;
     bool keep = from == state || fading == state;
@@ -268,11 +230,12 @@ void Animator::DoPlay(int layer, int state, float normalizedTime) {
 }
 
 void Animator::DoCrossFade(int layer, int state, float duration, float offset) {
-    if (layers_[layer].next == state && !std::isfinite(offset)) return;  // already on its way
+    if (Playing(layer).next == state && !std::isfinite(offset)) return;  // already on its way
     FinishBlend(layer);
-    Layer& l = layers_[layer];
+    LayerPlayback& l = Playing(layer);
     if (l.current == state && !std::isfinite(offset)) return;
-    float sourceLength = l.current >= 0 ? l.states[l.current].length : 0.0f;
+    const std::vector<AnimatorMachine::State>& states = machine_.GetLayer(layer).states;
+    float sourceLength = l.current >= 0 ? states[l.current].length : 0.0f;
     double seconds = std::isfinite(duration) && duration > 0.0f
                          ? static_cast<double>(duration) * sourceLength
                          : 0.0;
@@ -281,32 +244,36 @@ void Animator::DoCrossFade(int layer, int state, float duration, float offset) {
         return;
     }
     l.next = state;
-    l.nextTime = StartTime(offset, l.states[state].length);
+    l.nextTime = StartTime(offset, states[state].length);
     l.fadeElapsed = 0.0;
     l.fadeDuration = seconds;
     Enter(layer, state, l.nextTime);
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
-    int l = FindLayerWith(state, layer);
+    int l = machine_.FindLayerWith(state, layer);
     AnimatorEvent& e = Append(AnimatorEvent::Kind::Play, state);
     e.layer = l;
     e.known = l >= 0;
     if (l < 0) return;
-    pending_.push_back({false, std::string(state), 0.0f, l, normalizedTime});
+    pending_.push_back(Request{
+        .crossFade = false, .state = std::string(state), .layer = l, .offset = normalizedTime});
     RunPending();
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedTransitionDuration, int layer,
                          float normalizedTimeOffset, float /*normalizedTransitionTime*/) {
-    int l = FindLayerWith(state, layer);
+    int l = machine_.FindLayerWith(state, layer);
     AnimatorEvent& e = Append(AnimatorEvent::Kind::CrossFade, state);
     e.value = normalizedTransitionDuration;
     e.layer = l;
     e.known = l >= 0;
     if (l < 0) return;
-    pending_.push_back(
-        {true, std::string(state), normalizedTransitionDuration, l, normalizedTimeOffset});
+    pending_.push_back(Request{.crossFade = true,
+                               .state = std::string(state),
+                               .duration = normalizedTransitionDuration,
+                               .layer = l,
+                               .offset = normalizedTimeOffset});
     RunPending();
 }
 
@@ -315,7 +282,7 @@ void Animator::RunPending() {
     while (!pending_.empty()) {
         Request r = std::move(pending_.front());
         pending_.erase(pending_.begin());
-        int s = FindState(layers_[r.layer], r.state);
+        int s = machine_.FindState(r.layer, r.state);
         if (s < 0) continue;
         if (r.crossFade)
             DoCrossFade(r.layer, s, r.duration, r.offset);
@@ -328,20 +295,19 @@ void Animator::RunPending() {
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
-        const Parameter* p = nullptr;
-        for (const Parameter& q : parameters_)
-            if (q.name == c.parameter) p = &q;
-        if (!p) return false;
-        bool flag =
-            p->type == AnimatorParameterType::Bool || p->type == AnimatorParameterType::Trigger;
-        float number = p->type == AnimatorParameterType::Float ? p->f : static_cast<float>(p->i);
+        const int i = machine_.FindParameter(c.parameter);
+        if (i < 0) return false;
+        const AnimatorParameterType type = machine_.Parameters()[i].type;
+        const AnimatorValue& v = ValueAt(i);
+        bool flag = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+        float number = type == AnimatorParameterType::Float ? v.f : static_cast<float>(v.i);
         bool ok = false;
         switch (c.mode) {
             case AnimatorConditionMode::If:
-                ok = flag && p->b;
+                ok = flag && v.b;
                 break;
             case AnimatorConditionMode::IfNot:
-                ok = flag && !p->b;
+                ok = flag && !v.b;
                 break;
             case AnimatorConditionMode::Greater:
                 ok = !flag && number > c.threshold;
@@ -350,10 +316,10 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
                 ok = !flag && number < c.threshold;
                 break;
             case AnimatorConditionMode::Equals:
-                ok = p->type == AnimatorParameterType::Int && number == c.threshold;
+                ok = type == AnimatorParameterType::Int && number == c.threshold;
                 break;
             case AnimatorConditionMode::NotEqual:
-                ok = p->type == AnimatorParameterType::Int && number != c.threshold;
+                ok = type == AnimatorParameterType::Int && number != c.threshold;
                 break;
         }
         if (!ok) return false;
@@ -363,26 +329,27 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 
 void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
-        if (Parameter* p = FindParameter(c.parameter, AnimatorParameterType::Trigger)) p->b = false;
+        if (AnimatorValue* v = Value(c.parameter, AnimatorParameterType::Trigger)) v->b = false;
 }
 
 void Animator::CheckTransitions(int layer) {
-    Layer& l = layers_[layer];
+    const LayerPlayback& l = Playing(layer);
     if (l.current < 0 || l.next >= 0) return;
-    const State& current = l.states[l.current];
+    const AnimatorMachine::State& current = machine_.GetLayer(layer).states[l.current];
     float normalized =
         current.length > 0.0f ? static_cast<float>(l.currentTime / current.length) : 1.0f;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const AnimatorTransition& t : transitions_) {
+        for (const AnimatorTransition& t : machine_.Transitions()) {
             if (t.layer != layer) continue;
             if (pass == 0 ? !t.from.empty() : t.from != current.name) continue;
-            int target = FindState(l, t.to);
+            int target = machine_.FindState(layer, t.to);
             if (target < 0 || (pass == 0 && target == l.current)) continue;
             if (t.hasExitTime && normalized < t.exitTime) continue;
             if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire every frame
             if (!ConditionsHold(t)) continue;
             ConsumeTriggers(t);
-            pending_.push_back({true, t.to, t.duration, layer, kUnspecified});
+            pending_.push_back(
+                Request{.crossFade = true, .state = t.to, .duration = t.duration, .layer = layer});
             RunPending();
             return;
         }
@@ -393,9 +360,10 @@ void Animator::Update(float deltaTime) {
     if (!updated_) {
         updated_ = true;
         for (int i = 0; i < LayerCount(); ++i) {
-            Layer& l = layers_[i];
-            if (l.current < 0 && l.defaultState >= 0) {
-                l.current = l.defaultState;
+            LayerPlayback& l = Playing(i);
+            const int defaultState = machine_.GetLayer(i).defaultState;
+            if (l.current < 0 && defaultState >= 0) {
+                l.current = defaultState;
                 l.currentTime = 0.0;
                 Enter(i, l.current, 0.0);
             }
@@ -405,7 +373,7 @@ void Animator::Update(float deltaTime) {
     double dt = static_cast<double>(deltaTime) * speed_;
     if (!std::isfinite(dt)) dt = 0.0;
     for (int i = 0; i < LayerCount(); ++i) {
-        Layer& l = layers_[i];
+        LayerPlayback& l = Playing(i);
         if (l.current >= 0) l.currentTime = std::max(0.0, l.currentTime + dt);
         if (l.next >= 0) {
             l.nextTime = std::max(0.0, l.nextTime + dt);

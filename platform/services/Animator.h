@@ -2,14 +2,17 @@
 // The animation state machine of a character or prop (a behaviour), and the system that
 // advances every animator once a frame (AnimatorSystem, after the routines resume).
 //
-// The scene declares the machine (what the editor's controller asset holds): parameters by name
-// and type, layers, states with their lengths in seconds, transitions between states, and state
-// behaviours on states. Layer 0 exists from the start; a layer's first state is its default,
-// entered in the animator's first update unless Play or CrossFade chose a state before.
+// The scene declares the machine (an AnimatorMachine: parameters, layers, states, transitions,
+// state behaviours), through the declaration calls below or on Machine() directly; the animator
+// plays it. A layer's default state is entered in the animator's first update unless Play or
+// CrossFade chose a state before. The playback (each layer's states and times, the parameters'
+// values, the record) is the animator's own: a copied animator copies the machine and the speed
+// and starts its playback afresh.
 //
 // Parameters: SetFloat / SetInteger / SetBool / SetTrigger / ResetTrigger write, the getters
-// read. A name that is not declared, or is declared with another type, is left alone and reads
-// as 0 / false; the write is still recorded, marked unknown. A trigger stays set until a
+// read; each parameter starts from its declared starting value. A name that is not declared, or
+// is declared with another type, is left alone and reads as 0 / false; the write is still
+// recorded, marked unknown. A trigger stays set until a
 // transition that tests it fires (which consumes it) or ResetTrigger clears it.
 //
 // Time: each update advances the states of every layer by frame time x Speed(). Speed may be any
@@ -41,48 +44,20 @@
 // the game time, for tests and the demo log. It keeps at most kMaxRecord events: when full, the
 // older half is dropped, so an animator written every frame of a long run stays bounded.
 
-#include <functional>
 #include <limits>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
+#include "platform/services/AnimatorMachine.h"
 #include "platform/services/StateBehaviour.h"
 
 namespace platform {
-
-enum class AnimatorParameterType { Float, Int, Bool, Trigger };
-
-enum class AnimatorConditionMode {
-    If,        // bool true, or trigger set
-    IfNot,     // bool false, or trigger not set
-    Greater,   // float or int above threshold
-    Less,      // float or int below threshold
-    Equals,    // int equal to threshold
-    NotEqual,  // int not equal to threshold
-};
-
-struct AnimatorCondition {
-    AnimatorConditionMode mode = AnimatorConditionMode::If;
-    std::string parameter;
-    float threshold = 0.0f;
-};
-
-struct AnimatorTransition {
-    std::string from;  // source state; empty for any state
-    std::string to;    // target state
-    std::vector<AnimatorCondition> conditions;
-    bool hasExitTime = false;  // wait until the source state reaches exitTime
-    float exitTime = 1.0f;     // normalised time of the source state (1 = its end)
-    float duration = 0.0f;     // normalised: a share of the source state's length
-    int layer = 0;
-};
 
 struct AnimatorEvent {
     enum class Kind {
@@ -107,83 +82,14 @@ struct AnimatorEvent {
     bool known = true;       // the name was declared (with the operation's type)
 };
 
-namespace detail {
-
-struct AnimatorParameter {
-    std::string name;
-    AnimatorParameterType type;
-    float f = 0.0f;
-    int i = 0;
-    bool b = false;  // bool value, or trigger set
-};
-
-// A state behaviour on a state, owned. A copy holds a copy of the behaviour made by the engine's
-// rule (Settings.h), so each animator's behaviours serve that animator alone.
-struct AttachedStateBehaviour {
-    using Copier = StateBehaviour* (*)(const StateBehaviour&);
-    std::unique_ptr<StateBehaviour> behaviour;
-    Copier copy = nullptr;
-
-    AttachedStateBehaviour(std::unique_ptr<StateBehaviour> b, Copier c)
-        : behaviour(std::move(b)), copy(c) {}
-    AttachedStateBehaviour(const AttachedStateBehaviour& o)
-        : behaviour(o.behaviour && o.copy ? o.copy(*o.behaviour) : nullptr), copy(o.copy) {}
-    AttachedStateBehaviour& operator=(const AttachedStateBehaviour& o) {
-        if (this != &o) *this = AttachedStateBehaviour(o);
-        return *this;
-    }
-    AttachedStateBehaviour(AttachedStateBehaviour&&) noexcept = default;
-    AttachedStateBehaviour& operator=(AttachedStateBehaviour&&) noexcept = default;
-};
-
-struct AnimatorState {
-    std::string name;
-    float length = 0.0f;
-    bool loop = true;
-    std::vector<AttachedStateBehaviour> behaviours;
-};
-
-// A layer: what the scene declares (name, states, default state) and where its playback stands.
-// A copy takes the declaration and starts playback afresh.
-struct AnimatorLayer {
-    std::string name;
-    std::vector<AnimatorState> states;
-    int defaultState = -1;
-    // Playback.
-    int current = -1;
-    double currentTime = 0.0;  // seconds into the current state
-    int next = -1;             // blend target, or -1
-    double nextTime = 0.0;
-    double fadeElapsed = 0.0;
-    double fadeDuration = 0.0;
-
-    explicit AnimatorLayer(std::string n) : name(std::move(n)) {}
-    AnimatorLayer(const AnimatorLayer& o)
-        : name(o.name), states(o.states), defaultState(o.defaultState) {}
-    AnimatorLayer& operator=(const AnimatorLayer& o) {
-        if (this != &o) *this = AnimatorLayer(o);
-        return *this;
-    }
-    AnimatorLayer(AnimatorLayer&&) noexcept = default;
-    AnimatorLayer& operator=(AnimatorLayer&&) noexcept = default;
-};
-
-}  // namespace detail
-
 template <>
-inline constexpr bool kHoldsNoReferences<detail::AnimatorParameter> = true;
-template <>
-inline constexpr bool kHoldsNoReferences<detail::AnimatorLayer> = true;
-template <>
-inline constexpr bool kHoldsNoReferences<AnimatorTransition> = true;
+inline constexpr bool kHoldsNoReferences<AnimatorMachine> = true;
 
-// The declared machine (parameters with their values, layers, states, transitions, state
-// behaviours) and the speed: what a copy of an animator takes. The copy starts from its default
-// states and with an empty record.
+// What a copy of an animator takes: the declared machine (state behaviours as fresh copies) and
+// the speed. The copy starts from its default states, its parameters' starting values and an
+// empty record.
 struct AnimatorSettings {
-    std::vector<detail::AnimatorParameter> parameters_;
-    std::vector<detail::AnimatorLayer> layers_{detail::AnimatorLayer("Base Layer")};
-    std::vector<AnimatorTransition> transitions_;
+    AnimatorMachine machine_;
     float speed_ = 1.0f;
 };
 
@@ -200,27 +106,39 @@ class Animator : public Behaviour, private AnimatorSettings {
     ~Animator() override;
 
     // ---- declaration (the scene's controller) -------------------------------------------------
+    // The declared machine. A layer declared after the animator's first update has no state
+    // until Play or CrossFade gives it one; a parameter declared later starts at its starting
+    // value.
+    AnimatorMachine& Machine() { return machine_; }
+    const AnimatorMachine& Machine() const { return machine_; }
+
+    // The machine's declarations (see AnimatorMachine). Declaring a parameter again also sets
+    // its value back to its starting value.
     void AddParameter(std::string name, AnimatorParameterType type);
-    // A new layer; gives its index.
-    int AddLayer(std::string name);
-    int LayerCount() const { return static_cast<int>(layers_.size()); }
-    // Adds a state to a layer (the layer's first state is its default). Length in seconds at
-    // speed 1; negative counts as 0.
-    void AddState(std::string name, float length, int layer = 0, bool loop = true);
-    void SetDefaultState(std::string_view name, int layer = 0);
-    void AddTransition(AnimatorTransition transition);
-    // Attaches a new state behaviour of type T to a state; `init` sets it up. The animator owns
-    // it. Gives nullptr (and adds nothing) when the layer has no such state.
+    int AddLayer(std::string name) { return machine_.AddLayer(std::move(name)); }
+    int LayerCount() const { return machine_.LayerCount(); }
+    void AddState(std::string name, float length, int layer = 0, bool loop = true) {
+        machine_.AddState(std::move(name), length, layer, loop);
+    }
+    void SetDefaultState(std::string_view name, int layer = 0) {
+        machine_.SetDefaultState(name, layer);
+    }
+    void AddTransition(AnimatorTransition transition) {
+        machine_.AddTransition(std::move(transition));
+    }
     template <class T, class Init>
-    T* AddStateBehaviour(std::string_view state, Init&& init, int layer = 0);
+    T* AddStateBehaviour(std::string_view state, Init&& init, int layer = 0) {
+        return machine_.AddStateBehaviour<T>(state, std::forward<Init>(init), layer);
+    }
     template <class T>
     T* AddStateBehaviour(std::string_view state, int layer = 0) {
-        return AddStateBehaviour<T>(
+        return machine_.AddStateBehaviour<T>(
             state, [](T&) {}, layer);
     }
-    // The state behaviours of type T on a state (all states when `state` is empty).
     template <class T>
-    std::vector<T*> GetStateBehaviours(std::string_view state = {}) const;
+    std::vector<T*> GetStateBehaviours(std::string_view state = {}) const {
+        return machine_.GetStateBehaviours<T>(state);
+    }
 
     // ---- parameters ---------------------------------------------------------------------------
     void SetFloat(std::string_view name, float value);
@@ -243,7 +161,9 @@ class Animator : public Behaviour, private AnimatorSettings {
     float Speed() const { return speed_; }
     void SetSpeed(float speed);
 
-    bool HasState(std::string_view state, int layer = 0) const;
+    bool HasState(std::string_view state, int layer = 0) const {
+        return machine_.HasState(state, layer);
+    }
     // The current state of a layer (the source while blending); empty name before the first.
     AnimatorStateInfo GetCurrentStateInfo(int layer = 0) const;
     // The target of the blend under way; empty name when not blending.
@@ -261,23 +181,32 @@ class Animator : public Behaviour, private AnimatorSettings {
     void OnEnable() override;
 
   private:
-    using Parameter = detail::AnimatorParameter;
-    using BehaviourCloner = detail::AttachedStateBehaviour::Copier;
-    using AttachedBehaviour = detail::AttachedStateBehaviour;
-    using State = detail::AnimatorState;
-    using Layer = detail::AnimatorLayer;
+    // Playback of one layer of the machine.
+    struct LayerPlayback {
+        int current = -1;          // state index, -1 before the first
+        double currentTime = 0.0;  // seconds into the current state
+        int next = -1;             // blend target, or -1
+        double nextTime = 0.0;     // seconds into the blend target
+        double fadeElapsed = 0.0;  // seconds of animator time into the blend
+        double fadeDuration = 0.0;
+    };
     struct Request {
-        bool crossFade;
+        bool crossFade = false;
         std::string state;
-        float duration;
-        int layer;
-        float offset;
+        float duration = 0.0f;  // normalised, cross-fade only
+        int layer = 0;
+        float offset = kUnspecified;  // normalised start time
     };
 
-    Parameter* FindParameter(std::string_view name, AnimatorParameterType type);
-    const Parameter* FindParameter(std::string_view name, AnimatorParameterType type) const;
-    int FindState(const Layer& layer, std::string_view name) const;
-    int FindLayerWith(std::string_view state, int layer) const;
+    // Playback and values follow the machine's declarations, which only ever append: they grow
+    // to it on use, a new layer not started, a new parameter at its starting value.
+    LayerPlayback& Playing(int layer);
+    const LayerPlayback& Playing(int layer) const;
+    AnimatorValue* Value(std::string_view name, AnimatorParameterType type);
+    const AnimatorValue* Value(std::string_view name, AnimatorParameterType type) const;
+    AnimatorValue& ValueAt(int parameter);
+    const AnimatorValue& ValueAt(int parameter) const;
+
     AnimatorStateInfo Info(int layer, int state, double time) const;
     AnimatorEvent& Append(AnimatorEvent::Kind kind, std::string_view name);
     void Enter(int layer, int state, double time);
@@ -290,10 +219,11 @@ class Animator : public Behaviour, private AnimatorSettings {
     bool ConditionsHold(const AnimatorTransition& t) const;
     void ConsumeTriggers(const AnimatorTransition& t);
     void CheckTransitions(int layer);
-    void AttachBehaviour(std::string_view state, int layer, std::unique_ptr<StateBehaviour> b,
-                         BehaviourCloner cloner, bool& attached);
 
     friend struct SettingsAccess;
+
+    std::vector<LayerPlayback> layers_;
+    std::vector<AnimatorValue> values_;
     std::vector<AnimatorEvent> record_;
     std::vector<Request> pending_;
     int callbackDepth_ = 0;
@@ -310,33 +240,5 @@ class AnimatorSystem : public WorldSystem {
   private:
     std::vector<Ref<Animator>> animators_;
 };
-
-// ---- templates -------------------------------------------------------------------------------
-
-template <class T, class Init>
-T* Animator::AddStateBehaviour(std::string_view state, Init&& init, int layer) {
-    static_assert(std::is_base_of_v<StateBehaviour, T>, "state behaviours derive StateBehaviour");
-    auto b = std::make_unique<T>();
-    T* raw = b.get();
-    init(*raw);
-    ValidateSettings(*raw, state);
-    BehaviourCloner cloner = [](const StateBehaviour& s) -> StateBehaviour* {
-        return CopyWithSettings(static_cast<const T&>(s)).release();
-    };
-    bool attached = false;
-    AttachBehaviour(state, layer, std::move(b), cloner, attached);
-    return attached ? raw : nullptr;
-}
-
-template <class T>
-std::vector<T*> Animator::GetStateBehaviours(std::string_view state) const {
-    std::vector<T*> out;
-    for (const Layer& l : layers_)
-        for (const State& s : l.states)
-            if (state.empty() || s.name == state)
-                for (const AttachedBehaviour& a : s.behaviours)
-                    if (auto* t = dynamic_cast<T*>(a.behaviour.get())) out.push_back(t);
-    return out;
-}
 
 }  // namespace platform

@@ -17,10 +17,10 @@ class AnimatorAudioTrigger : public AudioScene {
     Murl::AnimatorAudioTrigger& MakeTrigger(std::vector<platform::Ref<platform::AudioClip>> clips,
                                             std::int32_t priority = 0) {
         auto& t = world.CreateObject("Cue").AddComponent<Murl::AnimatorAudioTrigger>(
-            [&](Murl::AnimatorAudioTrigger& t) {
-                t.audioPlayer = character.player;
-                t.audioClips = std::move(clips);
-                t.priority = priority;
+            [&](Murl::AnimatorAudioTrigger& s) {
+                s.audioPlayer = character.player;
+                s.audioClips = std::move(clips);
+                s.priority = priority;
             });
         onCue.AddListener(t, &Murl::AnimatorAudioTrigger::Play);
         return t;

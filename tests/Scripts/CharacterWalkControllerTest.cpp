@@ -279,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"slides at its speed until inside 0.1 m", {0.42f, 0, 0}, 0, 0, 0.5f, 2, 7, kNo},
         AlignCase{"height is kept", {0.22f, 0.3f, 0}, 0, 0, 0.5f, 2, 3, kNo},
         AlignCase{"approach test is inclusive", {0.5f, 0, 0}, 0, 0, 0.45f, 2, 9, kNo}),
-    [](const testing::TestParamInfo<AlignCase>& info) {
+    [](const testing::TestParamInfo<AlignCase>& param) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c)
+        for (const char* c = param.param.what; *c; ++c)
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });

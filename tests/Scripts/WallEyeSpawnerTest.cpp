@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {P + "30秒経過しても MRUKRoom が取得できません。"},
                                  30.25,
                                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WallEyes, KitThatVanishesBeforeInitialisingIsWaitedForAgainOnTheSameBudget) {
     RoomKit& first = AddKit(false, nullptr);

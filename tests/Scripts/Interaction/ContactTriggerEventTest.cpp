@@ -182,10 +182,10 @@ TEST_F(ContactTriggerEventTest, StayEventsNeedTheSwitchAContactAndTheInterval) {
         World w(kSeed);
         SceneObject& t = w.CreateObject("Trigger");
         int stays = 0;
-        auto& e = t.AddComponent<ContactTriggerEvent>([&](ContactTriggerEvent& e) {
-            e.useStayEvent = c.useStay;
-            e.stayEventInterval = c.interval;
-            e.onContactStay.AddListener([&] { ++stays; });
+        auto& e = t.AddComponent<ContactTriggerEvent>([&](ContactTriggerEvent& s) {
+            s.useStayEvent = c.useStay;
+            s.stayEventInterval = c.interval;
+            s.onContactStay.AddListener([&] { ++stays; });
         });
         SceneObject& p = w.CreateObject("P");
         p.SetTag("Player");

@@ -88,14 +88,30 @@ TEST(Quaternion, AngleBetweenRotations) {
 }
 
 TEST(Quaternion, LookRotationPointsForwardWithUpNearestUp) {
-    const Vector3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {1, 2, 3}, {-0.2f, -0.9f, 0.1f}};
-    for (Vector3 d : dirs) {
-        Quaternion q = Quaternion::LookRotation(d);
-        ExpectNear(q * Vector3::Forward(), d.Normalized());
-        Vector3 up = q * Vector3::Up();
-        EXPECT_NEAR(Vector3::Dot(up, d.Normalized()), 0.0f, 1e-4f);
-        EXPECT_GT(up.y, 0.0f);  // as near to world up as the direction allows
-        EXPECT_NEAR(Vector3::Dot(q * Vector3::Right(), Vector3::Up()), 0.0f, 1e-4f);
+    const Vector3 dirs[] = {{0, 0, 1},      {1, 0, 0},       {0, 0, -1},          {1, 2, 3},
+                            {-1, 0.5f, -2}, {0, -1, -1e-3f}, {-0.2f, -0.9f, 0.1f}};
+    // The world up takes its own path; a longer up and tilted ups go through the basis.
+    const Vector3 ups[] = {Vector3::Up(), {0, 2, 0}, {1, 1, 0}, {0.3f, 0.2f, -0.9f}};
+    for (Vector3 upAxis : ups) {
+        for (Vector3 d : dirs) {
+            SCOPED_TRACE(testing::Message()
+                         << "up " << upAxis.x << " " << upAxis.y << " " << upAxis.z << ", forward "
+                         << d.x << " " << d.y << " " << d.z);
+            Quaternion q = Quaternion::LookRotation(d, upAxis);
+            ExpectNear(q * Vector3::Forward(), d.Normalized());
+            Vector3 up = q * Vector3::Up();
+            EXPECT_NEAR(Vector3::Dot(up, d.Normalized()), 0.0f, 1e-4f);
+            EXPECT_GT(Vector3::Dot(up, upAxis), 0.0f);  // as near to up as the direction allows
+            EXPECT_NEAR(Vector3::Dot(q * Vector3::Right(), upAxis), 0.0f, 1e-4f);
+            // Only the direction counts, and the world up agrees with the basis.
+            for (float length : {1e-3f, 1e3f, 1e12f})
+                ExpectSameRotation(Quaternion::LookRotation(d * length, upAxis), G(q));
+            EXPECT_EQ(Quaternion::LookRotation(d.Normalized() * 5e-6f, upAxis),
+                      Quaternion::Identity())
+                << "shorter than the normalising epsilon";
+            if (upAxis == Vector3::Up())
+                ExpectSameRotation(Quaternion::LookRotation(d, {0, 2, 0}), G(q));
+        }
     }
     EXPECT_EQ(Quaternion::LookRotation(Vector3::Zero()), Quaternion::Identity());
     // Straight up: still a valid rotation with +Z along the direction.

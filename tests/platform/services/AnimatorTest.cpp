@@ -63,7 +63,7 @@ class Animation : public testing_support::WorldTest {
                 a.AddTransition({"Idle", "Sit", {{Mode::If, "sit"}}});
                 a.AddTransition({"Idle", "Walk", {{Mode::If, "walking"}}});
                 a.AddTransition({"Walk", "Idle", {{Mode::IfNot, "walking"}}});
-                a.AddTransition({"Sit", "Idle", {}, true, 1.0f});
+                a.AddTransition({.from = "Sit", .to = "Idle", .hasExitTime = true});
             }
             for (const char* s : {"Idle", "Walk", "Sit"})
                 a.AddStateBehaviour<StateLog>(s, [this](StateLog& l) { l.out = &heard; });
@@ -243,6 +243,37 @@ TEST_F(Animation, ACopiedAnimatorHasItsOwnStateBehaviours) {
     StateLog* b = two.GetComponent<Animator>()->GetStateBehaviours<StateLog>()[0];
     EXPECT_NE(a, b);
     EXPECT_TRUE(Ref<StateLog>(a));
+}
+
+TEST_F(Animation, ACopyOfAPlayingAnimatorStartsItsPlaybackAfresh) {
+    Animator& a = Character();
+    Frames(1);
+    a.SetBool("walking", true);
+    a.SetInteger("count", 3);
+    a.SetSpeed(2.0f);
+    Frames(1);
+    ASSERT_EQ(a.CurrentStateName(), "Walk");
+    SceneObject& copy = world.Instantiate(a.GetSceneObject());
+    copy.SetName("Copy");
+    Animator& b = *copy.GetComponent<Animator>();
+    // The machine and the speed come along; states, values and record do not.
+    EXPECT_EQ(b.CurrentStateName(), "");
+    EXPECT_FALSE(b.GetBool("walking"));
+    EXPECT_EQ(b.GetInteger("count"), 0);
+    EXPECT_TRUE(b.Record().empty());
+    EXPECT_EQ(b.Speed(), 2.0f);
+    heard.clear();
+    Frames(1);
+    EXPECT_EQ(b.CurrentStateName(), "Idle");
+    EXPECT_EQ(a.CurrentStateName(), "Walk");
+    EXPECT_EQ(heard, (Log{"enter:Idle@Copy/0"}));
+    b.SetBool("walking", true);
+    Frames(1);
+    EXPECT_EQ(b.CurrentStateName(), "Walk") << "the copied transitions work on the copy's values";
+    a.SetBool("walking", false);
+    Frames(1);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
+    EXPECT_EQ(b.CurrentStateName(), "Walk");
 }
 
 TEST_F(Animation, ADisabledAnimatorDoesNotAdvance) {
