@@ -127,9 +127,10 @@ void EyeGazeController::OnLateUpdate() {
             creepyElapsed += dt;
             if (creepyElapsed < creepyStartDelay) {
                 delayPhase = true;
-                Vector3 d = creepyStartDirection.Normalized();
-                if (const Transform* parent = bone->Parent()) d = parent->TransformDirection(d);
-                wanted = ComputeRotationToward(*bone, d, {0, 0});
+                const Transform* parent = bone->Parent();
+                const Quaternion parentRotation = parent ? parent->Rotation() : Quaternion();
+                const Vector3 d = parentRotation * creepyStartDirection.Normalized();
+                wanted = ComputeRotationToward(parentRotation, d, {0, 0});
             } else {
                 const float r = (creepyElapsed - creepyStartDelay) * kRampRate;
                 speed =
@@ -167,21 +168,26 @@ void EyeGazeController::OnLateUpdate() {
 inline Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone,
                                                          const Transform& target,
                                                          Vector2 saccadeOff) const {
-    const Vector3 v = target.Position() - bone.Position();
+    // The bone's position and its parent's rotation from one walk up the chain.
+    Quaternion parentRotation;
+    const Transform* parent = bone.Parent();
+    const Vector3 bonePosition = parent
+                                     ? parent->TransformPoint(bone.LocalPosition(), parentRotation)
+                                     : bone.LocalPosition();
+    const Vector3 v = target.Position() - bonePosition;
     // The direction is v / |v|, or zero within 0.00001 of the bone; the look rotation does not
     // depend on the length, so v itself stands for v / |v|.
     constexpr float e = platform::kNormalizeEpsilon;
     const Vector3 direction = v.SqrMagnitude() > e * e ? v : Vector3::Zero();
-    return ComputeRotationToward(bone, direction, saccadeOff);
+    return ComputeRotationToward(parentRotation, direction, saccadeOff);
 }
 
-inline Quaternion EyeGazeController::ComputeRotationToward(const Transform& bone,
+inline Quaternion EyeGazeController::ComputeRotationToward(Quaternion parentRotation,
                                                            Vector3 worldDirection,
                                                            Vector2 saccadeOff) const {
-    Vector3 d = worldDirection;
     // Into the parent's axes: the conjugate is the inverse of the unit rotation, and the look
     // rotation below does not depend on the length of d.
-    if (const Transform* parent = bone.Parent()) d = parent->Rotation().Conjugate() * d;
+    const Vector3 d = parentRotation.Conjugate() * worldDirection;
     Quaternion r = Quaternion::LookRotation(d);
     // Without an offset its inverse is the identity, a product that changes nothing.
     if (!(forwardAxisOffset == Vector3::Zero())) r = r * ForwardOffsetRotation();

@@ -78,7 +78,8 @@ class EyeGazeController : public platform::Behaviour, public EyeGazeControllerSe
     inline platform::Quaternion ComputeGazeRotation(const platform::Transform& bone,
                                                     const platform::Transform& target,
                                                     platform::Vector2 saccadeOff) const;
-    inline platform::Quaternion ComputeRotationToward(const platform::Transform& bone,
+    // `parentRotation`: the bone's parent's world rotation (the identity without a parent).
+    inline platform::Quaternion ComputeRotationToward(platform::Quaternion parentRotation,
                                                       platform::Vector3 worldDirection,
                                                       platform::Vector2 saccadeOff) const;
     inline platform::Quaternion ClampRotation(platform::Quaternion rot) const;

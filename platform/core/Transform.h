@@ -46,6 +46,8 @@ class Transform final : public Component {
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
 
     Vector3 TransformPoint(Vector3 local) const;
+    // The same, and this transform's world rotation into `rotation`, from one walk up the chain.
+    Vector3 TransformPoint(Vector3 local, Quaternion& rotation) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const {
@@ -97,6 +99,17 @@ inline Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = local;
     for (const Transform* t = this; t; t = t->parent_)
         p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
+    return p;
+}
+
+inline Vector3 Transform::TransformPoint(Vector3 local, Quaternion& rotation) const {
+    Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    Quaternion q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
+        q = t->localRotation_ * q;
+    }
+    rotation = q;
     return p;
 }
 

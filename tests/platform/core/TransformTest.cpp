@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/VectorExpect.h"
 #include "support/WorldFixture.h"
 
@@ -26,6 +28,13 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     // Directions ignore scale.
     ExpectNear(p.TransformDirection({0, 0, 1}), {1, 0, 0});
     ExpectNear(p.InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+    // The point and the rotation from one walk up a chain three deep.
+    Transform& g = world.CreateObject("g", &c).GetTransform();
+    g.SetLocalRotation(Quaternion::Euler(30, 0, 10));
+    g.SetLocalScale({1, 3, 1});
+    Quaternion walked;
+    ExpectNear(g.TransformPoint({0.5f, 1, -2}, walked), g.TransformPoint({0.5f, 1, -2}));
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(walked, g.Rotation())), 1.0f, 1e-6f);
     c.SetPosition({1, 0, 4});
     ExpectNear(c.LocalPosition(), {-2, 0, 0});
     c.SetRotation(Quaternion::Identity());
