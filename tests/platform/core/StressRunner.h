@@ -171,7 +171,12 @@ inline Result RunForked(const std::function<void()>& body, unsigned timeoutSecon
             r.message = "the case ran longer than " + std::to_string(timeoutSeconds) + " s";
         } else {
             r.signature = detail::CrashSignature(r.output, status);
-            r.message = r.output.substr(0, 3000);
+            auto error = r.output.find("ERROR: ");
+            if (error == std::string::npos) error = r.output.find("runtime error: ");
+            if (error == std::string::npos) error = r.output.find("fatal: ");
+            r.message = error == std::string::npos
+                            ? "the case crashed"
+                            : r.output.substr(error, r.output.find('\n', error) - error);
         }
     }
     return r;

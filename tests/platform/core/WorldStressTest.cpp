@@ -107,6 +107,7 @@ enum Fault {
     kStepRestoresStaleCurrentWorld,
     kSiblingDestroyedImmediatelyWhileParentDies,
     kDisableDuringActivationChangeIsLost,
+    kAncestorDestroyedImmediatelyWhileChildDies,
     kFaultCount
 };
 
@@ -151,6 +152,10 @@ KnownFault kKnownFaults[kFaultCount] = {
     {"DisableDuringActivationChangeIsLost",
      "enabling or disabling a behaviour from a callback while its object's active flag is being "
      "refreshed",
+     true},
+    {"AncestorDestroyedImmediatelyWhileChildDies",
+     "destroying at once, from a callback, an object with a descendant in the middle of its "
+     "destruction",
      true},
 };
 
@@ -1562,7 +1567,7 @@ struct Harness {
 
     void CheckAll();
     void AfterStep(Key world, const StepInfo& info);
-    void FuzzRoutinesOfDisabled(const std::vector<Key>& walk);
+    void FuzzRoutinesAfterDeactivation(const std::vector<Key>& walk);
 
     void Run() {
         startLive = Object::LiveCount();
@@ -1736,7 +1741,7 @@ bool Harness::ExecuteOp(const Op& op) {
             frame.Get().walk = walk;
             objs[op.a].activeSelf = op.i != 0;
             o->SetActive(op.i != 0);
-            if (!op.i) FuzzRoutinesOfDisabled(walk);
+            if (!op.i) FuzzRoutinesAfterDeactivation(walk);
             return true;
         }
         case OpKind::SetParent: {
@@ -1770,7 +1775,7 @@ bool Harness::ExecuteOp(const Op& op) {
                     for (Key k : walk) stickyDying.insert(k);
             }
             o->GetTransform().SetParent(pt, op.i != 0);
-            FuzzRoutinesOfDisabled(walk);
+            FuzzRoutinesAfterDeactivation(walk);
             return true;
         }
         case OpKind::Instantiate: {
@@ -1870,6 +1875,9 @@ bool Harness::ExecuteOp(const Op& op) {
                     if (SteppedAround(kSiblingDestroyedImmediatelyWhileParentDies) &&
                         MaybeDying(op.a))
                         return false;
+                    if (SteppedAround(kAncestorDestroyedImmediatelyWhileChildDies))
+                        for (Key k : Subtree(op.a))
+                            if (MaybeDying(k)) return false;
                     std::vector<Key> sub = Subtree(op.a);
                     if (SteppedAround(kDestroyImmediateDuringActivationChange) &&
                         InActivationWalk(sub))
@@ -2109,15 +2117,14 @@ bool Harness::ExecuteOp(const Op& op) {
 // ---- checks ------------------------------------------------------------------------------------
 
 // After a deactivation, the routines of behaviours that got no disable callback (disabled ones,
-// or ones never created) may have been stopped silently: the model takes the engine's word.
-void Harness::FuzzRoutinesOfDisabled(const std::vector<Key>& walk) {
+// ones not yet enabled, ones whose object was reactivated by a callback in between) may have been
+// stopped silently: the model takes the engine's word for the routines it did not see stopped.
+void Harness::FuzzRoutinesAfterDeactivation(const std::vector<Key>& walk) {
     for (auto& [k, r] : routs) {
         if (r.state != Rout::Waiting) continue;
         Comp* c = FindComp(r.owner);
         if (!c || std::find(walk.begin(), walk.end(), c->owner) == walk.end()) continue;
-        ProbeBase* p = c->dead ? nullptr : static_cast<ProbeBase*>(Live(c->handle));
-        auto it = p ? lives.find(p) : lives.end();
-        if (it == lives.end() || !it->second.enabled) r.fuzzy = true;
+        r.fuzzy = true;
     }
 }
 
@@ -2511,9 +2518,23 @@ std::string Report(std::uint64_t seed, const Settings& s, const stress::Result& 
         << " operations; it fails with " << last.signature << ": " << last.message << "\n";
     for (const std::string& line : last.lines) out << "    " << line << "\n";
     if (!last.output.empty()) {
+        // The top of the sanitizer's report: where it stopped, and where the memory went.
         std::istringstream lines(last.output);
         std::string line;
-        for (int n = 0; n < 40 && std::getline(lines, line); ++n) out << "  | " << line << "\n";
+        int frames = 0;
+        while (std::getline(lines, line) && frames < 10) {
+            bool frame = line.find("    #") == 0;
+            if (frame && (line.find("/tests/platform/core/") != std::string::npos ||
+                          line.find("/usr/include/") != std::string::npos ||
+                          line.find("testing::") != std::string::npos))
+                continue;
+            if (frame || line.find("ERROR") != std::string::npos ||
+                line.find("freed by") != std::string::npos ||
+                line.find("runtime error") != std::string::npos) {
+                out << "  | " << line.substr(0, 160) << "\n";
+                frames += frame;
+            }
+        }
     }
     out << "again: HR_STRESS_SEED=" << seed
         << " HR_STRESS_RUNS=1 test_platform_core --gtest_filter='Shards/WorldStress.*/0'\n";
