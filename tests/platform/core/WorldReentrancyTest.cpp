@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -353,6 +354,31 @@ TEST_F(WorldReentrancy, DISABLED_DestroyImmediateOfADyingSiblingFromADestroyCall
         EXPECT_FALSE(rb);
     }
     ExpectCompleteLives(trace);
+}
+
+// A callback during a child's destruction destroys the child's parent at once: the callback's
+// object was moved out first, so none of its callbacks run in the parent's subtree.
+TEST_F(WorldReentrancy, DISABLED_DestroyImmediateOfTheParentOfAnObjectBeingDestroyed) {
+    {
+        World w(11);
+        auto& parent = w.CreateObject("p");
+        auto& child = w.CreateObject("c", &parent.GetTransform());
+        auto& grandchild = w.CreateObject("g", &child.GetTransform());
+        Add(parent, "p");
+        Add(child, "c");
+        auto& h = Add(grandchild, "g");
+        Ref<SceneObject> rp(&parent), rc(&child), rg(&grandchild);
+        h.onDisable = [&] { grandchild.GetTransform().SetParent(nullptr); };
+        h.onDestroy = [&] { w.DestroyImmediate(rp); };
+        w.Destroy(rc);
+        w.Step(0.1f);
+        EXPECT_FALSE(rp);
+        EXPECT_FALSE(rc);
+    }
+    ExpectCompleteLives(trace);
+    // Children first: the child's destroy comes before its parent's.
+    auto at = [&](const std::string& e) { return std::find(trace.begin(), trace.end(), e); };
+    EXPECT_LT(at("c:destroy"), at("p:destroy"));
 }
 
 TEST_F(WorldReentrancy, DISABLED_BehaviourDisabledWhileItsObjectIsDeactivatedStaysDisabled) {

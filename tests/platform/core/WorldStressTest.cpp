@@ -593,42 +593,38 @@ struct Harness {
         return t;
     }
 
-    Obj* FindObj(Key k) {
-        auto it = objs.find(k);
-        return it == objs.end() ? nullptr : &it->second;
+    template <class M>
+    static typename M::mapped_type* FindIn(M& map, Key k) {
+        auto it = map.find(k);
+        return it == map.end() ? nullptr : &it->second;
     }
-    Comp* FindComp(Key k) {
-        auto it = comps.find(k);
-        return it == comps.end() ? nullptr : &it->second;
-    }
-    Rout* FindRout(Key k) {
-        auto it = routs.find(k);
-        return it == routs.end() ? nullptr : &it->second;
-    }
-    AssetEnt* FindAsset(Key k) {
-        auto it = assets.find(k);
-        return it == assets.end() ? nullptr : &it->second;
-    }
+    Obj* FindObj(Key k) { return FindIn(objs, k); }
+    Comp* FindComp(Key k) { return FindIn(comps, k); }
+    Rout* FindRout(Key k) { return FindIn(routs, k); }
+    AssetEnt* FindAsset(Key k) { return FindIn(assets, k); }
     WorldEnt* FindWorld(Key k) {
-        auto it = worlds.find(k);
-        return it == worlds.end() || !it->second.alive ? nullptr : &it->second;
+        WorldEnt* w = FindIn(worlds, k);
+        return w && w->alive ? w : nullptr;
     }
 
-    // The engine object of a model object the model holds live, or nullptr.
-    SceneObject* GetObj(Key k) {
-        Obj* o = FindObj(k);
-        if (!o || o->dead) return nullptr;
-        return Typed<SceneObject>(o->handle, Name(k));
+    // The engine object of a model entity the model holds live, or nullptr.
+    template <class T, class E>
+    T* GetLive(E* e, Key k) {
+        if (!e || e->dead) return nullptr;
+        return Typed<T>(e->handle, Name(k));
     }
-    ProbeBase* GetComp(Key k) {
-        Comp* c = FindComp(k);
-        if (!c || c->dead) return nullptr;
-        return Typed<ProbeBase>(c->handle, Name(k));
-    }
-    StressAsset* GetAsset(Key k) {
-        AssetEnt* a = FindAsset(k);
-        if (!a || a->dead) return nullptr;
-        return Typed<StressAsset>(a->handle, Name(k));
+    SceneObject* GetObj(Key k) { return GetLive<SceneObject>(FindObj(k), k); }
+    ProbeBase* GetComp(Key k) { return GetLive<ProbeBase>(FindComp(k), k); }
+    StressAsset* GetAsset(Key k) { return GetLive<StressAsset>(FindAsset(k), k); }
+
+    Obj& AddObj(Key key, Key world, const SceneObject& o, Key parent) {
+        Obj& obj = objs[key];
+        obj.key = key;
+        obj.world = world;
+        obj.handle = o.GetHandle();
+        obj.parent = parent;
+        objByHandle[{obj.handle.index, obj.handle.generation}] = key;
+        return obj;
     }
 
     // ---- model tree ---------------------------------------------------------------------------
@@ -848,20 +844,15 @@ struct Harness {
             auto [o, c] = stack.back();
             stack.pop_back();
             Key key{'o', pending.op, k++};
-            Obj obj;
-            obj.key = key;
-            obj.world = pending.world;
-            obj.handle = c->GetHandle();
+            Key parent = pending.parent;
+            if (o != original) {
+                auto it = copyKeyOf.find(&o->GetTransform().Parent()->GetSceneObject());
+                parent = it != copyKeyOf.end() ? it->second : Key{};
+            }
+            Obj& obj = AddObj(key, pending.world, *c, parent);
             obj.activeSelf = o->ActiveSelf();
             obj.fuzzy = pending.fuzzy;
-            if (o == original) {
-                obj.parent = pending.parent;
-            } else {
-                auto it = copyKeyOf.find(&o->GetTransform().Parent()->GetSceneObject());
-                if (it != copyKeyOf.end()) obj.parent = it->second;
-            }
             copyKeyOf[o] = key;
-            objByHandle[{obj.handle.index, obj.handle.generation}] = key;
             remap.push_back({o->GetHandle(), c->GetHandle()});
             for (std::size_t i = 0; i < o->Components().size() && i < c->Components().size(); ++i)
                 remap.push_back({o->Components()[i]->GetHandle(), c->Components()[i]->GetHandle()});
@@ -889,7 +880,6 @@ struct Harness {
                 l.quiet = comp.quiet;
             }
             pending.copies.push_back(key);
-            objs[key] = obj;
             // A copy made under its own original sits among the original's children by now.
             std::vector<Transform*> oc = o->GetTransform().Children();
             std::erase(oc, &copyRoot.GetTransform());
@@ -951,7 +941,8 @@ struct Harness {
         if (wit == worldByPtr.end() || wit->second != l.world)
             return Violation("component-world", who + " from a component of another world");
         StepInfo* top = stepStack.empty() ? nullptr : &stepStack.back();
-        auto frameCallback = [&](int phase) {
+        // A per-frame callback: in a frame of its own world, in phase order, once a frame.
+        auto frameCallback = [&](int phase, std::uint64_t* last) {
             if (!top || top->world != l.world)
                 return Violation("frame-callback-outside-frame",
                                  who + " outside a frame of its own world");
@@ -961,6 +952,10 @@ struct Harness {
             if (top->phase > phase)
                 return Violation("frame-order", who + " after a later phase of the frame");
             top->phase = phase;
+            if (!last) return;
+            if (*last == top->frame)
+                return Violation("frame-callback-twice", who + " twice in a frame");
+            *last = top->frame;
         };
         switch (cb) {
             case kCreate:
@@ -987,19 +982,13 @@ struct Harness {
                 l.started = true;
                 break;
             case kPhysics:
-                frameCallback(2);
+                frameCallback(2, nullptr);
                 break;
             case kUpdate:
-                frameCallback(4);
-                if (top && l.lastUpdate == top->frame)
-                    return Violation("update-twice", who + " twice in one frame");
-                if (top) l.lastUpdate = top->frame;
+                frameCallback(4, &l.lastUpdate);
                 break;
             case kLate:
-                frameCallback(6);
-                if (top && l.lastLate == top->frame)
-                    return Violation("late-update-twice", who + " twice in one frame");
-                if (top) l.lastLate = top->frame;
+                frameCallback(6, &l.lastLate);
                 break;
             case kDisable:
                 if (!l.enabled) return Violation("disable-unpaired", who + " while not enabled");
@@ -1656,14 +1645,7 @@ bool Harness::ExecuteOp(const Op& op) {
             Frame frame(*this, op, op.a);
             SceneObject& o =
                 w->ptr->CreateObject(Name(key), parent ? &parent->GetTransform() : nullptr);
-            Obj obj;
-            obj.key = key;
-            obj.world = op.a;
-            obj.handle = o.GetHandle();
-            obj.parent = op.b;
-            obj.fuzzy = dying;
-            objs[key] = obj;
-            objByHandle[{obj.handle.index, obj.handle.generation}] = key;
+            AddObj(key, op.a, o, op.b).fuzzy = dying;
             return true;
         }
         case OpKind::CreateTemplate: {
@@ -1675,13 +1657,7 @@ bool Harness::ExecuteOp(const Op& op) {
             Executed(op);
             Frame frame(*this, op, op.a);
             SceneObject& o = w->ptr->CreateTemplate(Name(key));
-            Obj obj;
-            obj.key = key;
-            obj.world = op.a;
-            obj.handle = o.GetHandle();
-            obj.templateRoot = true;
-            objs[key] = obj;
-            objByHandle[{obj.handle.index, obj.handle.generation}] = key;
+            AddObj(key, op.a, o, {}).templateRoot = true;
             return true;
         }
         case OpKind::AddComponent: {
