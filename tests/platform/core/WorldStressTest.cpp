@@ -52,7 +52,7 @@
 //   HR_STRESS_FORK            0 runs the cases in the test process (for a debugger; no shrinking
 //                             of crashes)
 //   HR_STRESS_KNOWN_FAULTS    see above
-// One case again, with its program printed:
+// A failing case again (the failure prints its seed and its shrunk program):
 //   HR_STRESS_SEED=N HR_STRESS_RUNS=1 build-asan/tests/test_platform_core
 //       --gtest_filter='Shards/WorldStress.*/0'
 // A long run: scripts/stress [seconds, default 1800] [parallel jobs].
