@@ -29,12 +29,14 @@ bool Component::CompareTag(std::string_view tag) const {
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!owner_ || !owner_->ActiveInHierarchy() || !life_.created) return;
+    if (!owner_) return;
     World& w = GetWorld();
-    if (enabled)
-        w.Enable(*this);
-    else
+    // A disable is delivered whenever an enable stands, even on an object whose deactivation is
+    // still delivering its callbacks.
+    if (!enabled)
         w.Disable(*this);
+    else if (owner_->ActiveInHierarchy() && life_.created)
+        w.Enable(*this);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
@@ -57,7 +59,7 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
 
 void Behaviour::StopRoutine(RoutineHandle handle) {
     if (!handle.IsSet() || !owner_) return;
-    GetWorld().Routines().Stop(handle);
+    GetWorld().Routines().Stop(handle, GetHandle());
 }
 
 void Behaviour::StopAllRoutines() {

@@ -142,9 +142,12 @@ class Behaviour : public Component {
     // or a behaviour being destroyed, nothing starts: a warning is logged and the handle stays
     // unset.
     RoutineHandle StartRoutine(Routine routine);
-    // Stops that routine; an unset handle or an ended routine is ignored.
+    // Stops that routine; an unset handle, an ended routine or another behaviour's is ignored.
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
+    // Routines and the enable flag: a disabled behaviour keeps its routines, which go on
+    // resuming, and may start new ones; deactivating its object (or destroying it) ends them all,
+    // whether or not it is enabled.
 
   protected:
     // Shorthands for the world's clock and random.

@@ -35,6 +35,13 @@ void RoutineScheduler::Begin(RoutineHandle handle) {
     if (it != entries_.end() && it->second.waitSeq == 0) Resume(handle.id);
 }
 
+std::uint64_t RoutineScheduler::nextId_ = 1;
+
+void RoutineScheduler::Stop(RoutineHandle handle, Handle owner) {
+    auto it = entries_.find(handle.id);
+    if (it != entries_.end() && it->second.owner == owner) Stop(handle);
+}
+
 void RoutineScheduler::Stop(RoutineHandle handle) {
     auto it = entries_.find(handle.id);
     if (it == entries_.end()) return;
@@ -85,7 +92,9 @@ void RoutineScheduler::Resume(std::uint64_t id) {
     // The step runs as a callback of its behaviour: the world will not destroy that behaviour
     // immediately while it runs.
     static_cast<Component*>(detail::Resolve(owner))->life_.callbacks++;
+    ++world_.callbackDepth_;
     h.resume();
+    --world_.callbackDepth_;
     if (Object* o = detail::Resolve(owner)) static_cast<Component*>(o)->life_.callbacks--;
     // The step may have started or stopped other routines: look the entry up again.
     it = entries_.find(id);

@@ -28,6 +28,8 @@ class RoutineScheduler {
     RoutineHandle Add(Routine routine, Handle owner);
     void Begin(RoutineHandle handle);
     void Stop(RoutineHandle handle);
+    // Stops it only if it is a routine of the behaviour `owner`.
+    void Stop(RoutineHandle handle, Handle owner);
     bool IsRunning(RoutineHandle handle) const { return entries_.count(handle.id) != 0; }
     std::size_t RunningCount() const { return entries_.size(); }
 
@@ -66,7 +68,8 @@ class RoutineScheduler {
     std::priority_queue<Wait, std::vector<Wait>, std::greater<Wait>> timedWaits_;
     std::vector<Wait> due_;       // reused each frame
     std::vector<Wait> heldBack_;  // reused each frame: timed waits begun in this frame
-    std::uint64_t nextId_ = 1;
+    // Routine ids are unique in the process, so a handle never names a routine of another world.
+    static std::uint64_t nextId_;
     std::uint64_t nextSeq_ = 1;
 };
 

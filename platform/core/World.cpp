@@ -11,35 +11,39 @@
 namespace platform {
 namespace {
 
-// Live worlds in construction order; the current one is the stepping world, else the latest.
+// Live worlds in construction order, and the worlds whose step (or tear-down) is running,
+// innermost last. The current world is the innermost running one, else the latest live one.
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
 }
-World* g_current = nullptr;
-
-bool IsLive(const World* w) {
-    const auto& all = LiveWorlds();
-    return w && std::find(all.begin(), all.end(), w) != all.end();
+std::vector<World*>& Running() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
 
-World* LatestLive() {
-    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
-}
+// Makes `w` the current world for as long as it lives.
+struct RunningScope {
+    explicit RunningScope(World* w) { Running().push_back(w); }
+    ~RunningScope() { Running().pop_back(); }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
 
 }  // namespace
 
 World::World(std::uint32_t seed) : routines_(*this), random_(seed) {
     if (LiveWorlds().empty())
-        SetLogClock([] { return g_current ? g_current->GameTimeAsDouble() : 0.0; });
+        SetLogClock([] {
+            const World* w = World::Current();
+            return w ? w->GameTimeAsDouble() : 0.0;
+        });
     LiveWorlds().push_back(this);
-    g_current = this;
 }
 
 World::~World() {
     // Tear-down callbacks see this world as the current one.
-    World* outer = g_current;
-    g_current = this;
+    RunningScope running(this);
     Quit();
     tearingDown_ = true;
     // Disable and destroy every object, children first; callbacks may make more, so go on until
@@ -57,12 +61,12 @@ World::~World() {
     systems_.clear();
     assets_.DestroyAll();
     std::erase(LiveWorlds(), this);
-    g_current = outer != this && IsLive(outer) ? outer : LatestLive();
     if (LiveWorlds().empty()) SetLogClock(nullptr);
 }
 
 World* World::Current() {
-    return g_current;
+    if (!Running().empty()) return Running().back();
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 // ---- frame loop ------------------------------------------------------------------------------
@@ -89,13 +93,13 @@ void World::RunStarts() {
 }
 
 void World::Step(float deltaTime) {
-    if (stepping_) {
-        LogError("World::Step was called from inside the same world's step; the call is ignored");
+    if (stepping_ || callbackDepth_ > 0) {
+        LogError("World::Step was called from inside the same world's step or callback; the call "
+                 "is ignored");
         return;
     }
     stepping_ = true;
-    World* outer = g_current;
-    g_current = this;
+    RunningScope running(this);
     ++frame_;
     input_.BeginFrame();
     frameTime_ = (deltaTime > 0.0f ? deltaTime : 0.0f) * timeScale_;
@@ -124,7 +128,6 @@ void World::Step(float deltaTime) {
     if (liveDirty_) CompactLive();
     input_.EndFrame();
     stepping_ = false;
-    g_current = IsLive(outer) ? outer : LatestLive();
 }
 
 void World::Run(float seconds, float deltaTime) {

@@ -24,12 +24,22 @@
 //
 // The world is locked while it runs callbacks: a callback may create, copy, re-parent and
 // destroy (deferred) anything, but DestroyImmediate of an object whose own callback (or routine
-// step) is running, or of an object above one, is refused with an error and becomes a deferred
-// Destroy; a Step of a world from inside its own step is refused with an error.
+// step) is running, or of an object above one, or above one whose destruction is under way, is
+// refused with an error and becomes a deferred Destroy, as is DestroyImmediate of a copy (or
+// what is above it) from the callbacks that Instantiate runs on it; DestroyImmediate of an object
+// whose destruction is under way does nothing more. A Step of a world from inside its own step, or
+// from inside one of its callbacks, is refused with an error.
 //
-// Several worlds may live at once. The current one (Current()) is the world whose step is
-// running, else the latest constructed that still lives; worlds may be torn down in any order.
-// Code that has no scene at hand (asset creation, logging) works through it.
+// While an object is being destroyed: what is its child when its turn comes goes with it
+// (children moved out before then live on), children given to it by the callbacks go after its
+// own destroy callbacks (one whose own callback is still running further out leaves for the scene
+// root and goes at the end of the frame), components added to it are never created and go with
+// it, and its behaviours start no routine.
+//
+// Several worlds may live at once. The current one (Current()) is the world whose step or
+// tear-down is running (the innermost, when one world's callback steps another), else the latest
+// constructed that still lives; worlds may be torn down in any order, but not from inside their
+// own step. Code that has no scene at hand (asset creation, logging) works through it.
 
 #include <cstdint>
 #include <memory>
@@ -79,16 +89,18 @@ class World {
     // Copies an object with its children and components (Settings.h: each component copy has
     // the original's settings and fresh run state); references among the copies' settings that
     // name copied objects name their copies. Creation and enable then run on the copies. As a
-    // child: the original's local pose under `parent`.
+    // child: the original's local pose under `parent`. The original may belong to another
+    // world; the copy belongs to this one.
     SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
     // At a world position and rotation, without a parent.
     SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation);
-    // Deferred destruction (end of this frame, or the first frame at least `delay` seconds of
-    // game time later). Works for scene objects, components and assets. An object of another
-    // world is destroyed by its own world, on that world's frames.
+    // Deferred destruction (end of this frame, or the first frame whose game time has reached
+    // `delay` seconds past now). Works for scene objects, components and assets. An object of
+    // another world is destroyed by its own world, on that world's frames. Destroying what is
+    // destroyed already does nothing.
     void Destroy(Ref<Object> object, float delay = 0.0f);
-    // Destroys at once. Refused (logged, then deferred as Destroy) for an object whose callback
-    // or routine step is running, or one above such an object.
+    // Destroys at once. Refused (logged, then deferred as Destroy) while the world is locked for
+    // it (see the top of this file).
     void DestroyImmediate(Ref<Object> object);
 
     // First object with this name, active ones only.
@@ -139,6 +151,7 @@ class World {
     friend class Component;
     friend class Behaviour;
     friend class Camera;
+    friend class RoutineScheduler;
 
     // ---- objects and their life cycle (WorldObjects.cpp) -------------------------------------
     SceneObject& Adopt(std::unique_ptr<SceneObject> object);
@@ -154,8 +167,9 @@ class World {
     void DestroyNow(Object& object);
     void DestroySceneObject(SceneObject& object);
     void DestroyComponent(Component& component);
-    // Whether a callback of the object, or of one below it, is running.
-    bool InCallback(const Object& object) const;
+    // Whether a callback of the object (or of one below it) is running, or the destruction of
+    // one below it is under way: then it may not be destroyed at once.
+    bool Locked(const Object& object) const;
     template <class F>
     static void Deliver(Component& c, F&& callback);
 
@@ -177,6 +191,7 @@ class World {
         double due;  // game time; negative for "this frame"
     };
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Ref<SceneObject>> making_;  // copies whose creation callbacks run (Instantiate)
     std::vector<Camera*> cameras_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
@@ -192,6 +207,7 @@ class World {
     std::uint64_t frame_ = 0;
     bool inPhysics_ = false;
     bool stepping_ = false;
+    int callbackDepth_ = 0;  // callbacks and routine steps of this world running now
     bool quit_ = false;
     bool tearingDown_ = false;
 };
@@ -223,9 +239,12 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
 template <class F>
 void World::Deliver(Component& c, F&& callback) {
     // The lock of DestroyImmediate: a component is not destroyed at once while this is above 0,
-    // so it outlives its own callback.
+    // so it outlives its own callback; nor is its world stepped.
+    World& w = *c.owner_->world_;
     ++c.life_.callbacks;
+    ++w.callbackDepth_;
     callback(c);
+    --w.callbackDepth_;
     --c.life_.callbacks;
 }
 

@@ -132,8 +132,11 @@ SceneObject& World::Copy(const SceneObject& original, Transform* parent,
         rt.SetLocalPosition(pose->first);
         rt.SetLocalRotation(pose->second);
     }
-    // 4. Creation and enable on the copies.
+    // 4. Creation and enable on the copies. Their callbacks may not destroy the copy at once
+    // (Locked): Instantiate returns it.
+    making_.emplace_back(&root);
     RefreshActive(root);
+    making_.pop_back();
     return root;
 }
 
@@ -245,23 +248,35 @@ void World::DestroyImmediate(Ref<Object> object) {
         owner->DestroyImmediate(object);
         return;
     }
-    if (InCallback(*o)) {
+    // Its destruction is under way already: it goes when that ends.
+    if (auto* c = dynamic_cast<Component*>(o);
+        c && (c->life_.destroying || c->owner_->life_.destroying))
+        return;
+    if (auto* so = dynamic_cast<SceneObject*>(o); so && so->life_.destroying) return;
+    if (Locked(*o)) {
         LogError("DestroyImmediate of '" + o->Name() +
-                 "' while a callback of it runs; it is destroyed at the end of the frame instead");
+                 "' while a callback of it, or the destruction of something below it, runs; it is "
+                 "destroyed at the end of the frame instead");
         Destroy(object);
         return;
     }
     DestroyNow(*o);
 }
 
-bool World::InCallback(const Object& object) const {
+bool World::Locked(const Object& object) const {
     if (auto* c = dynamic_cast<const Component*>(&object)) return c->life_.callbacks > 0;
     auto* so = dynamic_cast<const SceneObject*>(&object);
     if (!so) return false;
+    for (const Ref<SceneObject>& made : making_)
+        if (const SceneObject* m = made.Get(); m && m->GetTransform().IsChildOf(so->GetTransform()))
+            return true;
+    // An object whose destruction is under way holds its parent: freeing that would free the
+    // parent under it.
+    if (so->life_.destroying) return true;
     for (const auto& c : so->components_)
         if (c->life_.callbacks > 0) return true;
     for (const Transform* child : so->GetTransform().Children())
-        if (InCallback(child->GetSceneObject())) return true;
+        if (Locked(child->GetSceneObject())) return true;
     return false;
 }
 
@@ -281,17 +296,30 @@ void World::DestroySceneObject(SceneObject& object) {
     // never created.
     for (const auto& c : object.components_) c->life_.destroying = true;
 
-    // Destroys the children that are there now; callbacks may give it more.
+    // Destroys what is a child of it when its turn comes; callbacks may give it more children,
+    // and move out ones not yet destroyed, which then live on.
+    const Transform& self = object.GetTransform();
     auto destroyChildren = [&] {
         std::vector<Ref<SceneObject>> children;
         for (;;) {
             children.clear();
-            for (Transform* child : object.GetTransform().Children())
+            for (Transform* child : self.Children())
                 if (!child->GetSceneObject().life_.destroying)
                     children.emplace_back(&child->GetSceneObject());
             if (children.empty()) return;
-            for (const Ref<SceneObject>& child : children)
-                if (SceneObject* c = child.Get()) DestroySceneObject(*c);
+            for (const Ref<SceneObject>& child : children) {
+                SceneObject* c = child.Get();
+                if (!c || c->GetTransform().Parent() != &self) continue;
+                if (Locked(*c)) {
+                    // Given to it by a callback while a callback of its own is still running
+                    // further out: it leaves for the scene root and goes at the end of the frame.
+                    c->GetTransform().Unlink();
+                    RefreshActive(*c);
+                    Destroy(c);
+                    continue;
+                }
+                DestroySceneObject(*c);
+            }
         }
     };
     destroyChildren();
