@@ -286,36 +286,62 @@ constexpr std::size_t FieldCount() {
 // ---- tables
 // --------------------------------------------------------------------------------------
 
-// One row of a settings table: the field, its name as the editor shows it, its heading and
-// tooltip, and the values it accepts.
+namespace detail {
+// The name of the field a member pointer names, as g++ and clang spell it in a function's
+// signature ("... Member = &Struct::field]"), or empty where they spell it otherwise.
 template <auto Member>
-constexpr SettingInfo Setting(std::string_view name, std::string_view heading = {},
-                              std::string_view tooltip = {}, SettingLimits limits = {}) {
-    return {name, heading, tooltip, std::nullopt, limits, &detail::kField<Member>};
+consteval std::string_view MemberName() {
+    std::string_view f = __PRETTY_FUNCTION__;
+    const std::size_t at = f.find("Member = &");
+    if (at == std::string_view::npos) return {};
+    f = f.substr(at);
+    f = f.substr(0, f.find_first_of(";]"));
+    const std::size_t colons = f.rfind("::");
+    return colons == std::string_view::npos ? std::string_view{} : f.substr(colons + 2);
+}
+}  // namespace detail
+
+// One row of a settings table for the struct S: the field, its name as the editor shows it,
+// its heading and tooltip, and the values it accepts.
+template <class S>
+struct SettingRow {
+    SettingInfo info;
+    std::string_view member;  // the field's own name
+};
+
+template <auto Member>
+constexpr SettingRow<typename detail::MemberOf<decltype(Member)>::Class> Setting(
+    std::string_view name, std::string_view heading = {}, std::string_view tooltip = {},
+    SettingLimits limits = {}) {
+    return {{name, heading, tooltip, std::nullopt, limits, &detail::kField<Member>},
+            detail::MemberName<Member>()};
 }
 template <auto Member>
-constexpr SettingInfo Setting(std::string_view name, std::string_view heading,
-                              std::string_view tooltip, Slider slider) {
-    return {name,
-            heading,
-            tooltip,
-            std::pair{slider.min, slider.max},
-            Between(slider.min, slider.max),
-            &detail::kField<Member>};
+constexpr SettingRow<typename detail::MemberOf<decltype(Member)>::Class> Setting(
+    std::string_view name, std::string_view heading, std::string_view tooltip, Slider slider) {
+    return {{name, heading, tooltip, std::pair{slider.min, slider.max},
+             Between(slider.min, slider.max), &detail::kField<Member>},
+            detail::MemberName<Member>()};
 }
 
-// A component's table: every field of S exactly once.
-template <class S, std::same_as<SettingInfo>... E>
-consteval std::array<SettingInfo, sizeof...(E)> SettingsTable(E... entries) {
+// A component's table: every field of S exactly once, each row under the field's own name (a
+// trailing underscore of a private field's name left out).
+template <class S, class... R>
+requires(std::same_as<R, SettingRow<S>>&&...) consteval std::array<
+    SettingInfo, sizeof...(R)> SettingsTable(R... rows) {
     static_assert(std::is_aggregate_v<S>, "a settings struct is an aggregate");
-    static_assert(sizeof...(E) == detail::FieldCount<S>(),
+    static_assert(sizeof...(R) == detail::FieldCount<S>(),
                   "the table names as many settings as the struct has fields");
-    std::array<SettingInfo, sizeof...(E)> table{entries...};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].field->owner != &detail::kSettingsTag<S>)
-            throw "a table row names a field of another settings struct";
+    const std::array<SettingRow<S>, sizeof...(R)> all{rows...};
+    std::array<SettingInfo, sizeof...(R)> table{};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string_view member = all[i].member;
+        if (member.ends_with('_')) member.remove_suffix(1);
+        if (!member.empty() && member != all[i].info.name)
+            throw "a table row's name is not its field's name";
         for (std::size_t j = 0; j < i; ++j)
-            if (table[j].field == table[i].field) throw "a table names one field twice";
+            if (all[j].info.name == all[i].info.name) throw "a table names one field twice";
+        table[i] = all[i].info;
     }
     return table;
 }
