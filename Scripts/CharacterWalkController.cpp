@@ -11,10 +11,13 @@ constexpr auto kSettings = platform::SettingsTable<S>(
     platform::Setting<&S::animator>("animator"),
     platform::Setting<&S::speedParameterName>("speedParameterName"),
     platform::Setting<&S::sitParameterName>("sitParameterName"),
-    platform::Setting<&S::alignMoveSpeed>("alignMoveSpeed", "Chair Settings"),
+    platform::Setting<&S::alignMoveSpeed>("alignMoveSpeed", "Chair Settings", "",
+                                          platform::AtLeast(0)),
+    // Any value: 0 or less never turns.
     platform::Setting<&S::alignRotationSpeed>("alignRotationSpeed"),
-    platform::Setting<&S::standUpDelay>("standUpDelay"),
-    platform::Setting<&S::arrivalAngleThreshold>("arrivalAngleThreshold"));
+    platform::Setting<&S::standUpDelay>("standUpDelay", "", "", platform::AtLeast(0)),
+    platform::Setting<&S::arrivalAngleThreshold>("arrivalAngleThreshold", "", "",
+                                                 platform::AtLeast(0)));
 }  // namespace
 
 std::span<const platform::SettingInfo> CharacterWalkController::EditorSettings() {
@@ -54,7 +57,16 @@ void CharacterWalkController::UpdateChairMovement() {
         agent->ClearPath();
         agent->SetStopped(true);
         isAligningToChair = true;
+        alignLeft = {};
+        return;
     }
+    // At rest at the end of its path (or without one) the agent carries the character no nearer.
+    if (!agent->HasPath())
+        ReportStalledChairWalk(
+            Format("the seat is out of reach, {0:F2} m from where the agent "
+                   "stops (stoppingDistance {1}; see the chair's "
+                   "sitPositionOffset)",
+                   d, agent->stoppingDistance));
 }
 
 void CharacterWalkController::AlignToChair() {
@@ -85,7 +97,26 @@ void CharacterWalkController::AlignToChair() {
 
     // Arrival is measured after the slide, with the difference from before this frame's turn.
     const float dx = p.x - seat.x, dz = p.z - seat.z;
-    if (!(std::sqrt(dx * dx + dz * dz) < 0.1f) || !(std::fabs(d) <= arrivalAngleThreshold)) return;
+    const float away = std::sqrt(dx * dx + dz * dz);
+    const bool placed = away < 0.1f, turned = std::fabs(d) <= arrivalAngleThreshold;
+    if (!placed || !turned) {
+        // A frame that has brought the character no nearer than the one before will be followed
+        // by the same frame for ever (the yaw also stands still once a turn step is lost in the
+        // rounding of the transform).
+        if (FrameTime() > 0.0f) {
+            if (!placed && !(away < alignLeft.metres))
+                ReportStalledChairWalk(Format(
+                    "the slide into the seat has stopped {0:F2} m short (alignMoveSpeed {1})", away,
+                    alignMoveSpeed));
+            else if (!turned && !(std::fabs(d) < alignLeft.degrees))
+                ReportStalledChairWalk(
+                    Format("the turn into the seat has stopped {0} degrees short "
+                           "(alignRotationSpeed {1}, arrivalAngleThreshold {2})",
+                           std::fabs(d), alignRotationSpeed, arrivalAngleThreshold));
+        }
+        alignLeft = {away, std::fabs(d)};
+        return;
+    }
     t.SetPosition(Vector3(seat.x, t.Position().y, seat.z));
     const Vector3 now = t.EulerAngles();
     t.SetEulerAngles(Vector3(now.x, seatYaw, now.z));
@@ -144,6 +175,7 @@ void CharacterWalkController::WalkToChair(Ref<Chair> chair) {
     targetChair = chair;
     isWalkingToChair = true;
     isAligningToChair = false;
+    stallReported = false;
     // Frees an agent that an alignment under way holds; a no-op in every other standing state.
     agent->SetStopped(false);
     agent->SetDestination(chair->SitPosition());
@@ -208,6 +240,14 @@ void CharacterWalkController::ResetChairState() {
     isWalkingToChair = false;
     isAligningToChair = false;
     if (agent) agent->SetStopped(false);
+}
+
+void CharacterWalkController::ReportStalledChairWalk(const std::string& why) {
+    if (stallReported) return;
+    stallReported = true;
+    LogWarning(Format("[CharacterWalkController] '{0}': the walk to '{1}' cannot end: ",
+                      GetSceneObject().Name(), targetChair->GetSceneObject().Name()) +
+               why);
 }
 
 void CharacterWalkController::CancelStandUpCoroutine() {

@@ -12,7 +12,13 @@
 // A chair walk ordered while seated stands the character up first, like any walk, and then
 // heads for that chair (ordered for the very chair it sits on, it stays seated). Ordered while
 // aligning, it drops the alignment, frees the agent and heads for the new chair.
+//
+// A chair walk that can never end says so once, as a warning: a seat that the agent comes to
+// rest short of (out of its reach, e.g. by the chair's sitPositionOffset), or an alignment that
+// no longer moves while it has not arrived (alignMoveSpeed 0, alignRotationSpeed 0 or less, an
+// arrivalAngleThreshold the turn cannot get within).
 
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -74,6 +80,8 @@ class CharacterWalkController : public platform::Behaviour, public CharacterWalk
     platform::Routine StandUpAndWalkToChair(platform::Ref<Chair> chair);
     void ResetChairState();
     void CancelStandUpCoroutine();
+    // Warns once per chair walk that it cannot end, and why.
+    void ReportStalledChairWalk(const std::string& why);
 
     platform::Ref<platform::NavigationAgent> agent;
     platform::Ref<platform::Transform> currentTarget;
@@ -83,4 +91,10 @@ class CharacterWalkController : public platform::Behaviour, public CharacterWalk
     bool isWalkingToChair = false;
     bool isAligningToChair = false;
     platform::RoutineHandle standUpCoroutine;
+    bool stallReported = false;  // the current chair walk has been reported as unable to end
+    // What the alignment had left to go after its last frame, horizontally and in yaw.
+    struct AlignLeft {
+        float metres = INFINITY;
+        float degrees = INFINITY;
+    } alignLeft;
 };

@@ -43,10 +43,13 @@ constexpr auto kSettings = platform::SettingsTable<S>(
     platform::Setting<&S::saccadeOnly>(
         "saccadeOnly", "=== 追従設定 ===",
         "サッカードのみ行い、ターゲットへの注視を行わない（配置時の向きを維持）"),
-    platform::Setting<&S::trackingSpeed>("trackingSpeed", "", "視線がターゲットを追う速度 (度/秒)"),
+    platform::Setting<&S::trackingSpeed>("trackingSpeed", "", "視線がターゲットを追う速度 (度/秒)",
+                                         platform::Above(0)),
+    // Any angle: 0 or less holds the bone on its parent's axes.
     platform::Setting<&S::maxAngle>("maxAngle", "", "注視方向の最大角度制限 (度)"),
     platform::Setting<&S::enableSaccade>("enableSaccade",
                                          "=== サッカード ===", "サッカードを有効にする"),
+    // The ranges are used as they are, in either order and of either sign.
     platform::Setting<&S::microSaccadeRange>("microSaccadeRange", "",
                                              "微小サッカード (固視微動) の角度範囲"),
     platform::Setting<&S::microSaccadeInterval>("microSaccadeInterval", "",
@@ -61,9 +64,11 @@ constexpr auto kSettings = platform::SettingsTable<S>(
         "creepyStartEnabled", "=== ホラー演出 ===",
         "有効にすると、最初は別方向を向いていてゆっくりプレイヤーを見つめ始める"),
     platform::Setting<&S::creepyStartDelay>("creepyStartDelay", "",
-                                            "じわじわプレイヤーを見つめ始めるまでの遅延 (秒)"),
+                                            "じわじわプレイヤーを見つめ始めるまでの遅延 (秒)",
+                                            platform::AtLeast(0)),
     platform::Setting<&S::creepyStartSpeed>("creepyStartSpeed", "",
-                                            "じわじわ追従を始める速度 (度/秒)。低いほど不気味"),
+                                            "じわじわ追従を始める速度 (度/秒)。低いほど不気味",
+                                            platform::AtLeast(0)),
     platform::Setting<&S::creepyStartDirection>("creepyStartDirection", "",
                                                 "creepyStart中の初期視線方向 (ローカル)"));
 

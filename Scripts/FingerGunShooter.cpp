@@ -8,14 +8,14 @@ using namespace platform;
 
 namespace {
 using S = FingerGunShooterSettings;
-constexpr auto kSettings =
-    platform::SettingsTable<S>(platform::Setting<&S::fingerTip>("fingerTip"),
-                               platform::Setting<&S::bulletPrefab>("bulletPrefab"),
-                               platform::Setting<&S::bulletSpeed>("bulletSpeed"),
-                               platform::Setting<&S::bulletLifetime>("bulletLifetime"),
-                               platform::Setting<&S::localDirection>("localDirection", "Direction"),
-                               platform::Setting<&S::enableDebugKey>("enableDebugKey", "Debug"),
-                               platform::Setting<&S::debugKey>("debugKey"));
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::fingerTip>("fingerTip"),
+    platform::Setting<&S::bulletPrefab>("bulletPrefab"),
+    platform::Setting<&S::bulletSpeed>("bulletSpeed", "", "", platform::AtLeast(0)),
+    platform::Setting<&S::bulletLifetime>("bulletLifetime", "", "", platform::AtLeast(0)),
+    platform::Setting<&S::localDirection>("localDirection", "Direction"),
+    platform::Setting<&S::enableDebugKey>("enableDebugKey", "Debug"),
+    platform::Setting<&S::debugKey>("debugKey"));
 }  // namespace
 
 std::span<const platform::SettingInfo> FingerGunShooter::EditorSettings() {

@@ -15,10 +15,11 @@ namespace {
 using S = FloorGifPlayerSettings;
 constexpr auto kSettings = platform::SettingsTable<S>(
     platform::Setting<&S::gifData>("gifData", "=== GIF データ ==="),
-    platform::Setting<&S::quadSize>("quadSize", "=== 表示設定 ==="),
-    platform::Setting<&S::floorOffset>("floorOffset"),
+    platform::Setting<&S::quadSize>("quadSize", "=== 表示設定 ===", "", platform::AtLeast(0)),
+    platform::Setting<&S::floorOffset>("floorOffset", "", "", platform::AtLeast(0)),
     platform::Setting<&S::followPlayer>("followPlayer"),
     platform::Setting<&S::playOnStart>("playOnStart", "=== 再生制御 ==="),
+    // Any value: 0 freezes the animation, a negative one never advances it.
     platform::Setting<&S::speedMultiplier>("speedMultiplier"), platform::Setting<&S::loop>("loop"));
 
 // Blend factors in the renderer's numbering.

@@ -12,6 +12,8 @@ constexpr auto kSettings = platform::SettingsTable<S>(
                                       "手の周りに配置済みの目玉オブジェクト。エディターで設定するか"
                                       "、メニューコマンドで子オブジェク"
                                       "トから収集する"),
+    // Any durations: a total not above one scale-in spaces the eyes by 0, and a scale-in of 0
+    // or less shows each eye at once.
     platform::Setting<&S::totalRevealDuration>(
         "totalRevealDuration", "=== 出現演出 ===", "全目玉が出現し終わるまでの合計時間 (秒)"),
     platform::Setting<&S::scaleAnimDuration>("scaleAnimDuration", "",

@@ -8,8 +8,8 @@ using namespace platform;
 
 namespace {
 using S = MagicaColliderAutoAssignerSettings;
-constexpr auto kSettings =
-    platform::SettingsTable<S>(platform::Setting<&S::initDelay>("initDelay"));
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::initDelay>("initDelay", "", "", platform::AtLeast(0)));
 }  // namespace
 
 std::span<const platform::SettingInfo> MagicaColliderAutoAssigner::EditorSettings() {

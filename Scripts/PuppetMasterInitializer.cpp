@@ -6,9 +6,9 @@ using namespace platform;
 
 namespace {
 using S = PuppetMasterInitializerSettings;
-constexpr auto kSettings =
-    platform::SettingsTable<S>(platform::Setting<&S::delayBeforeOff>("delayBeforeOff"),
-                               platform::Setting<&S::delayBeforeOn>("delayBeforeOn"));
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::delayBeforeOff>("delayBeforeOff", "", "", platform::AtLeast(0)),
+    platform::Setting<&S::delayBeforeOn>("delayBeforeOn", "", "", platform::AtLeast(0)));
 }  // namespace
 
 std::span<const platform::SettingInfo> PuppetMasterInitializer::EditorSettings() {

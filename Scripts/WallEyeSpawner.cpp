@@ -26,24 +26,32 @@ using S = WallEyeSpawnerSettings;
 constexpr auto kSettings = platform::SettingsTable<S>(
     platform::Setting<&S::eyePrefab>("eyePrefab",
                                      "=== スポーン対象 ===", "壁に配置するプレハブ（目玉など）"),
+    // Any count: 0 or less places none.
     platform::Setting<&S::maxSpawnCount>("maxSpawnCount", "=== スポーン数 ===", "最大スポーン数"),
-    platform::Setting<&S::minScale>("minScale", "=== サイズ ===", "スケールの最小倍率"),
-    platform::Setting<&S::maxScale>("maxScale", "", "スケールの最大倍率"),
+    platform::Setting<&S::minScale>("minScale", "=== サイズ ===", "スケールの最小倍率",
+                                    platform::AtLeast(0)),
+    platform::Setting<&S::maxScale>("maxScale", "", "スケールの最大倍率", platform::AtLeast(0)),
     platform::Setting<&S::baseRadius>(
-        "baseRadius", "=== 配置ルール ===", "プレハブのスケール1.0時の半径 (m)。重複判定に使用"),
-    platform::Setting<&S::edgeMargin>("edgeMargin", "", "壁の端からの最小距離 (m)"),
-    platform::Setting<&S::minSpacing>("minSpacing", "", "目玉同士の最小間隔 (m)"),
-    platform::Setting<&S::wallOffset>("wallOffset", "",
-                                      "壁面からのオフセット距離 (法線方向、埋まり防止)"),
+        "baseRadius", "=== 配置ルール ===", "プレハブのスケール1.0時の半径 (m)。重複判定に使用",
+        platform::AtLeast(0)),
+    platform::Setting<&S::edgeMargin>("edgeMargin", "", "壁の端からの最小距離 (m)",
+                                      platform::AtLeast(0)),
+    platform::Setting<&S::minSpacing>("minSpacing", "", "目玉同士の最小間隔 (m)",
+                                      platform::AtLeast(0)),
+    platform::Setting<&S::wallOffset>(
+        "wallOffset", "", "壁面からのオフセット距離 (法線方向、埋まり防止)", platform::AtLeast(0)),
     platform::Setting<&S::spawnGradually>(
         "spawnGradually",
         "=== 出現演出 ===", "一度に全部出すのではなく、一個ずつ間隔を空けて出現させる"),
-    platform::Setting<&S::spawnInterval>("spawnInterval", "", "出現間隔 (秒)"),
+    platform::Setting<&S::spawnInterval>("spawnInterval", "", "出現間隔 (秒)",
+                                         platform::AtLeast(0)),
     platform::Setting<&S::spawnIntervalJitter>("spawnIntervalJitter", "",
-                                               "出現間隔のランダム幅 (±秒)"),
+                                               "出現間隔のランダム幅 (±秒)", platform::AtLeast(0)),
     platform::Setting<&S::animateScale>("animateScale", "", "出現時にスケールアニメーションさせる"),
+    // Any duration: 0 or less sets the full scale at once.
     platform::Setting<&S::scaleAnimDuration>("scaleAnimDuration", "",
                                              "スケールアニメーションの所要時間 (秒)"),
+    // Any count: 0 or less makes no attempt.
     platform::Setting<&S::maxPlacementAttempts>("maxPlacementAttempts",
                                                 "=== 配置試行 ===", "1個あたりの配置試行回数上限"),
     platform::Setting<&S::debugLog>("debugLog", "=== デバッグ ==="));

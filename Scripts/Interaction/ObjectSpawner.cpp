@@ -6,11 +6,11 @@ using namespace platform;
 
 namespace {
 using S = ObjectSpawnerSettings;
-constexpr auto kSettings =
-    platform::SettingsTable<S>(platform::Setting<&S::objectToSpawn>("objectToSpawn"),
-                               platform::Setting<&S::referenceObject>("referenceObject"),
-                               platform::Setting<&S::spawnDistance>("spawnDistance"),
-                               platform::Setting<&S::spawnDelay>("spawnDelay"));
+constexpr auto kSettings = platform::SettingsTable<S>(
+    platform::Setting<&S::objectToSpawn>("objectToSpawn"),
+    platform::Setting<&S::referenceObject>("referenceObject"),
+    platform::Setting<&S::spawnDistance>("spawnDistance", "", "", platform::AtLeast(0)),
+    platform::Setting<&S::spawnDelay>("spawnDelay", "", "", platform::AtLeast(0)));
 }  // namespace
 
 std::span<const platform::SettingInfo> ObjectSpawner::EditorSettings() {

@@ -38,12 +38,15 @@
 //     have let the author set: a non-finite value the setting's default, a finite one beyond
 //     a limit the nearest accepted value (the default below an exclusive least value). Each
 //     replacement is logged once, as a warning that names the component, its object and the
-//     setting. Values set by code after creation are not validated again.
+//     setting. Values set by code after creation are not validated again. A SettingsEditor
+//     (below), when one is installed, has its say right before validation.
 
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -84,6 +87,10 @@ constexpr SettingLimits Above(double min) {
     return {.min = min, .minExclusive = true};
 }
 
+// What kind of number a field holds: none, a whole number, a real number, or a vector or colour
+// of real numbers.
+enum class NumberKind : std::uint8_t { None, Integer, Real, Components };
+
 struct SettingField {
     const void* owner;  // identifies the settings struct (detail::kSettingsTag<S>)
     // Brings the field back within `limits`. Returns whether it changed anything, with the value
@@ -91,6 +98,11 @@ struct SettingField {
     bool (*validate)(void* settings, const void* defaults, const SettingLimits& limits,
                      std::string& before, std::string& after);  // nullptr: nothing to check
     void (*remap)(void* settings, const ReferenceMap& map);     // nullptr: holds no references
+    NumberKind number = NumberKind::None;
+    // Writes one number into a numeric field, as typed into the editor: into every component of
+    // a vector or colour; into a whole number truncated toward zero and held to its type's range
+    // (NaN as 0). Not validated. nullptr for fields that hold no number.
+    void (*assignNumber)(void* settings, double value) = nullptr;
 };
 
 // ---- which setting types hold references -------------------------------------------------------
@@ -211,6 +223,32 @@ F ValidValue(const F& v, const F& def, const SettingLimits& l) {
 }
 
 template <class F>
+void AssignNumber(F& field, double value) {
+    if constexpr (std::is_floating_point_v<F>) {
+        field = static_cast<F>(value);
+    } else if constexpr (std::is_integral_v<F>) {
+        constexpr double lo = static_cast<double>(std::numeric_limits<F>::min());
+        constexpr double hi = static_cast<double>(std::numeric_limits<F>::max());
+        if (std::isnan(value))
+            field = 0;
+        else if (value <= lo)
+            field = std::numeric_limits<F>::min();
+        else if (value >= hi)
+            field = std::numeric_limits<F>::max();
+        else
+            field = static_cast<F>(value);
+    } else {
+        const float v = static_cast<float>(value);
+        if constexpr (std::same_as<F, Color>)
+            field = {v, v, v, v};
+        else if constexpr (std::same_as<F, Vector3>)
+            field = {v, v, v};
+        else
+            field = {v, v};
+    }
+}
+
+template <class F>
 bool SameValue(const F& a, const F& b) {
     if constexpr (std::is_floating_point_v<F>)
         return a == b || (std::isnan(a) && std::isnan(b));
@@ -257,6 +295,14 @@ inline constexpr SettingField kField = [] {
     if constexpr (kHoldsReferences<F>) {
         f.remap = [](void* s, const ReferenceMap& m) {
             RemapReferences(static_cast<S*>(s)->*Member, m);
+        };
+    }
+    if constexpr (Validated<F>) {
+        f.number = std::is_integral_v<F>         ? NumberKind::Integer
+                   : std::is_floating_point_v<F> ? NumberKind::Real
+                                                 : NumberKind::Components;
+        f.assignNumber = [](void* s, double value) {
+            AssignNumber(static_cast<S*>(s)->*Member, value);
         };
     }
     return f;
@@ -428,11 +474,36 @@ void RemapSettings(T& object, const ReferenceMap& map) {
     });
 }
 
+// ---- an editor step before validation ---------------------------------------------------------
+
+// Stands for the editor's last word on a new object's settings, for tools that set editor values
+// on a scene that code builds (a preset applied across a scene, a sweep of odd values through
+// it). It runs where validation begins, after AddComponent's (or AddStateBehaviour's) init, once
+// for each settings level with that level's struct and table, so it can tell the type by its
+// table (X::EditorSettings()) and write a field by its row (SettingField::assignNumber). What it
+// sets is validated like the init's values. None by default; one for the whole process.
+using SettingsEditor = std::function<void(std::string_view objectName, void* settings,
+                                          std::span<const SettingInfo> table)>;
+
+namespace detail {
+inline SettingsEditor& InstalledSettingsEditor() {
+    static SettingsEditor editor;
+    return editor;
+}
+}  // namespace detail
+
+// Installs `editor` (an empty one: none) and gives back the one it replaces.
+inline SettingsEditor SetSettingsEditor(SettingsEditor editor) {
+    return std::exchange(detail::InstalledSettingsEditor(), std::move(editor));
+}
+
 // Brings every setting of T within its limits, warning once for each one replaced.
 template <class T>
 void ValidateSettings(T& object, std::string_view objectName) {
     detail::ForEachSettingsLevel(object, [&](auto* settings, std::span<const SettingInfo> table) {
         using S = std::remove_pointer_t<decltype(settings)>;
+        if (const SettingsEditor& edit = detail::InstalledSettingsEditor())
+            edit(objectName, settings, table);
         static const S defaults{};
         std::string before, after;
         for (const SettingInfo& row : table)

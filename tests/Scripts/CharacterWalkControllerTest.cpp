@@ -67,6 +67,15 @@ class WalkController : public testing_support::WorldTest {
         }
         return -1;
     }
+    // Warnings that a chair walk cannot end.
+    std::size_t StallWarnings() const {
+        std::size_t n = 0;
+        for (const auto& t : log.Texts(LogLevel::Warning))
+            n += t.starts_with(
+                "[CharacterWalkController] 'character': the walk to 'chair' cannot "
+                "end: ");
+        return n;
+    }
     // How many times the speed parameter was written at the given game time.
     int SpeedWritesAt(double time) {
         int n = 0;
@@ -253,6 +262,8 @@ TEST_P(Alignment, ArrivesExactlyWhenBothTestsHold) {
         }
     }
     EXPECT_EQ(walker->IsSitting() ? frames : -1, k.arrivalFrame);
+    // An alignment that stands still without arriving says so, once.
+    EXPECT_EQ(StallWarnings(), k.arrivalFrame < 0 ? 1u : 0u);
     EXPECT_FLOAT_EQ(Pos().y, k.offset.y);
     if (walker->IsSitting()) {
         EXPECT_FLOAT_EQ(Pos().x, 0);
@@ -293,6 +304,9 @@ TEST_F(WalkController, SeatHigherThanTheStoppingDistanceIsNeverReached) {
     EXPECT_FALSE(agent->IsStopped());
     EXPECT_FALSE(walker->IsSitting());
     EXPECT_FLOAT_EQ(Pos().y, 0);
+    // Once the agent is at rest short of it, the walk says that it cannot end.
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_EQ(StallWarnings(), 1u);
 }
 
 TEST_F(WalkController, StandUpWaitCanBeOverriddenOrDropped) {

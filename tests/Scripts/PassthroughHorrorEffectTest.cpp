@@ -397,10 +397,8 @@ TEST_F(PassthroughHorrorEffectTest, NoLengthCompletesInTheFirstFrameAfterTheDela
     for (float duration : {0.0f, -3.0f}) {
         SCOPED_TRACE(duration);
         events.clear();
-        auto& effect = AddEffect(PlayingOnStart([&](auto& e) {
-            e.duration = duration;
-            e.startDelay = 0.5f;
-        }));
+        auto& effect = AddEffect(PlayingOnStart([&](auto& e) { e.startDelay = 0.5f; }));
+        effect.duration = duration;  // by code: the editor takes no negative length
         for (int i = 0; i < 31; ++i) world.Step(kFrame);  // inside the delay
         EXPECT_TRUE(events.empty());
         ExpectAdjustment(0.0f, 0.0f, 0.0f);

@@ -577,11 +577,12 @@ TEST_F(WallEyes, WaitBeforeEachEyeIsNeverBelowATenthOfASecond) {
         SCOPED_TRACE(c.interval);
         FreshScene scene(kSeed, true);
         log.Clear();
-        scene.AddSpawner([&](WallEyeSpawner& s) {
+        WallEyeSpawner& spawner = scene.AddSpawner([&](WallEyeSpawner& s) {
             s.maxSpawnCount = 3;
-            s.spawnInterval = c.interval;
             s.spawnIntervalJitter = c.jitter;
         });
+        // Set by code: the editor takes no negative interval.
+        spawner.spawnInterval = c.interval;
         for (int i = 0; i < 200; ++i) scene.w.Step(kTick);
         const auto times = TimesOfLinesStartingWith(P + "配置成功 [");
         ASSERT_EQ(times.size(), 3u);
