@@ -16,12 +16,11 @@
 // Values are described as text: floats in their shortest round-trip form, references by place
 // (a path inside the subject's hierarchy, or the object outside it).
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>

@@ -266,7 +266,7 @@ Row HandEyeRevealerRow() {
 Row EyeGazeControllerRow() {
     return Case<EyeGazeController>(
         "EyeGazeController",
-        {.framesBefore = 20,  // past its creepy start, saccades under way
+        {.framesBefore = 20,  // turning to the target at the end of its creepy start, saccading
          .framesAfter = 60,
          .setup =
              [](Env& env) {
@@ -491,17 +491,18 @@ Row CharacterWalkControllerRow() {
          .observe =
              [](const CharacterWalkController& w, const SceneObject& root, const Places& places,
                 Env&) {
-                 // What it wrote to its animator; the parameters' values are the animator's.
+                 // What it wrote to its animator, and the parameters as they stand.
                  const Animator& a = In<Animator>(root);
                  std::vector<std::string> sit = Events(a, {AnimatorEvent::Kind::SetBool});
                  std::vector<std::string> speed = Events(a, {AnimatorEvent::Kind::SetFloat});
                  const Transform& t = root.GetTransform();
-                 return Fields(places)("at", t.Position())("yaw", t.EulerAngles().y)(
-                            "sitting", w.IsSitting())("atChair", w.HasReachedChair())(
-                            "arrived", w.HasReachedDestination())("sitWrites", sit)("speedWrites",
-                                                                                    speed.size())(
-                            "lastSpeed", speed.empty() ? std::string() : speed.back())
-                     .Text();
+                 Fields f(places);
+                 f("at", t.Position())("yaw", t.EulerAngles().y)("sitting", w.IsSitting());
+                 f("atChair", w.HasReachedChair())("arrived", w.HasReachedDestination());
+                 f("sitWrites", sit)("speedWrites", speed.size());
+                 f("lastSpeed", speed.empty() ? std::string() : speed.back());
+                 f("sit", a.GetBool("sit"))("speed", a.GetFloat("speed"));
+                 return f.Text();
              }});
 }
 
@@ -1126,7 +1127,7 @@ void KeepGif(Env& env) {
 Row FloorGifPlayerRow() {
     return Case<FloorGifPlayer>(
         "FloorGifPlayer",
-        {.framesBefore = 7,  // decoded, its quad made, playing its third frame
+        {.framesBefore = 7,  // decoded, its quad made, playing
          .framesAfter = 40,
          .setup =
              [](Env& env) {
@@ -1222,7 +1223,8 @@ TEST_P(ComponentCopy, BehavesAsAFreshComponentWithTheSameSettings) {
 
     // The scene gave the original run state that a new component does not have.
     EXPECT_NE(copied.originalAtCopy, copied.secondAtBirth);
-    // Settings: the original's, references into the copied hierarchy pointing into the copy.
+    // Settings: the original's; references into the copied hierarchy point into the copy, the
+    // others still where they pointed.
     EXPECT_EQ(copied.secondSettings, copied.originalSettings);
     // Run state: that of a new component, from birth on...
     EXPECT_EQ(copied.secondAtBirth, fresh.secondAtBirth);
