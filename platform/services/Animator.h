@@ -82,9 +82,6 @@ struct AnimatorEvent {
     bool known = true;       // the name was declared (with the operation's type)
 };
 
-template <>
-inline constexpr bool kHoldsNoReferences<AnimatorMachine> = true;
-
 // What a copy of an animator takes: the declared machine (state behaviours as fresh copies) and
 // the speed. The copy starts from its default states, its parameters' starting values and an
 // empty record.

@@ -73,4 +73,10 @@ int AnimatorMachine::FindLayerWith(std::string_view state, int layer) const {
     return -1;
 }
 
+void AnimatorMachine::RemapReferences(const ReferenceMap& map) {
+    for (Layer& l : layers_)
+        for (State& s : l.states)
+            for (AttachedStateBehaviour& a : s.behaviours) a.RemapReferences(map);
+}
+
 }  // namespace platform

@@ -72,13 +72,16 @@ struct AnimatorTransition {
 class AttachedStateBehaviour {
   public:
     using Cloner = StateBehaviour* (*)(const StateBehaviour&);
+    using Remapper = void (*)(StateBehaviour&, const ReferenceMap&);
 
-    AttachedStateBehaviour(std::unique_ptr<StateBehaviour> behaviour, Cloner cloner)
-        : behaviour_(std::move(behaviour)), cloner_(cloner) {}
+    AttachedStateBehaviour(std::unique_ptr<StateBehaviour> behaviour, Cloner cloner,
+                           Remapper remapper)
+        : behaviour_(std::move(behaviour)), cloner_(cloner), remapper_(remapper) {}
     AttachedStateBehaviour(const AttachedStateBehaviour& other)
         : behaviour_(other.behaviour_ && other.cloner_ ? other.cloner_(*other.behaviour_)
                                                        : nullptr),
-          cloner_(other.cloner_) {}
+          cloner_(other.cloner_),
+          remapper_(other.remapper_) {}
     AttachedStateBehaviour(AttachedStateBehaviour&&) noexcept = default;
     AttachedStateBehaviour& operator=(const AttachedStateBehaviour& other) {
         if (this != &other) *this = AttachedStateBehaviour(other);
@@ -87,10 +90,15 @@ class AttachedStateBehaviour {
     AttachedStateBehaviour& operator=(AttachedStateBehaviour&&) noexcept = default;
 
     StateBehaviour* Get() const { return behaviour_.get(); }
+    // The references among the behaviour's settings, pointed into a copied hierarchy.
+    void RemapReferences(const ReferenceMap& map) {
+        if (behaviour_ && remapper_) remapper_(*behaviour_, map);
+    }
 
   private:
     std::unique_ptr<StateBehaviour> behaviour_;
     Cloner cloner_ = nullptr;
+    Remapper remapper_ = nullptr;
 };
 
 class AnimatorMachine {
@@ -123,6 +131,10 @@ class AnimatorMachine {
     // it. Gives nullptr (and adds nothing) when the layer has no such state.
     template <class T, class Init>
     T* AddStateBehaviour(std::string_view state, Init&& init, int layer = 0);
+
+    // The references among the state behaviours' settings, pointed into a copied hierarchy (a
+    // step of copying: Settings.h).
+    void RemapReferences(const ReferenceMap& map);
 
     // ---- reading --------------------------------------------------------------------------------
     int LayerCount() const { return static_cast<int>(layers_.size()); }
@@ -167,7 +179,11 @@ T* AnimatorMachine::AddStateBehaviour(std::string_view state, Init&& init, int l
     AttachedStateBehaviour::Cloner cloner = [](const StateBehaviour& s) -> StateBehaviour* {
         return CopyWithSettings(static_cast<const T&>(s)).release();
     };
-    return Attach(state, layer, AttachedStateBehaviour(std::move(b), cloner)) ? raw : nullptr;
+    AttachedStateBehaviour::Remapper remapper = [](StateBehaviour& s, const ReferenceMap& map) {
+        RemapSettings(static_cast<T&>(s), map);
+    };
+    return Attach(state, layer, AttachedStateBehaviour(std::move(b), cloner, remapper)) ? raw
+                                                                                        : nullptr;
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,38 @@ TEST_F(Animation, ACopiedAnimatorHasItsOwnStateBehaviours) {
     StateLog* b = two.GetComponent<Animator>()->GetStateBehaviours<StateLog>()[0];
     EXPECT_NE(a, b);
     EXPECT_TRUE(Ref<StateLog>(a));
+}
+
+// A state behaviour's reference into the animator's own hierarchy points into each copy.
+struct BoneLookSettings {
+    Ref<Transform> bone;
+};
+struct BoneLook : StateBehaviour, BoneLookSettings {
+    using Settings = BoneLookSettings;
+    static std::span<const SettingInfo> EditorSettings() {
+        static constexpr auto kTable =
+            SettingsTable<BoneLookSettings>(Setting<&BoneLookSettings::bone>("bone"));
+        return kTable;
+    }
+};
+
+TEST_F(Animation, AStateBehavioursReferenceIntoTheCopiedHierarchyPointsIntoTheCopy) {
+    SceneObject& tpl = world.CreateTemplate("Template");
+    SceneObject& head = world.CreateObject("Head", &tpl.GetTransform());
+    SceneObject& outside = world.CreateObject("Outside");
+    tpl.AddComponent<Animator>([&](Animator& a) {
+        a.AddState("Idle", 1.0f);
+        a.AddStateBehaviour<BoneLook>("Idle", [&](BoneLook& l) { l.bone = &head.GetTransform(); });
+        a.AddStateBehaviour<BoneLook>("Idle",
+                                      [&](BoneLook& l) { l.bone = &outside.GetTransform(); });
+    });
+    SceneObject& copy = world.Instantiate(tpl);
+    auto looks = copy.GetComponent<Animator>()->GetStateBehaviours<BoneLook>();
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_EQ(looks[0]->bone.Get(), copy.GetTransform().GetChild(0));
+    EXPECT_EQ(looks[1]->bone.Get(), &outside.GetTransform());
+    EXPECT_EQ(tpl.GetComponent<Animator>()->GetStateBehaviours<BoneLook>()[0]->bone.Get(),
+              &head.GetTransform());
 }
 
 TEST_F(Animation, ACopyOfAPlayingAnimatorStartsItsPlaybackAfresh) {
