@@ -25,12 +25,6 @@ std::span<const platform::SettingInfo> CharacterWalkController::EditorSettings()
 }
 
 void CharacterWalkController::OnCreate() {
-    // A copy of a live controller must not carry the original's walk or its routine handle.
-    currentTarget.Reset();
-    targetChair.Reset();
-    isWalking = isSitting = isWalkingToChair = isAligningToChair = false;
-    standUpCoroutine.Reset();
-
     agent = GetComponent<NavigationAgent>();
     if (!animator) animator = GetComponent<Animator>();
 }
