@@ -170,9 +170,10 @@ void EyeGazeController::OnLateUpdate() {
 
 // ---- gaze ------------------------------------------------------------------------------------
 
-inline Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone,
-                                                         const Transform& target,
-                                                         Vector2 saccadeOff) const {
+// Both are forced into the late update: left as calls (g++ does), their rotations and vectors
+// go through the stack by value, and the reloads cost the eye a third of its time.
+[[gnu::always_inline]] inline Quaternion EyeGazeController::ComputeGazeRotation(
+    const Transform& bone, const Transform& target, Vector2 saccadeOff) const {
     // The bone's position and its parent's rotation from one walk up the chain.
     Quaternion parentRotation;
     const Transform* parent = bone.Parent();
@@ -187,9 +188,8 @@ inline Quaternion EyeGazeController::ComputeGazeRotation(const Transform& bone,
     return ComputeRotationToward(parentRotation, direction, saccadeOff);
 }
 
-inline Quaternion EyeGazeController::ComputeRotationToward(Quaternion parentRotation,
-                                                           Vector3 worldDirection,
-                                                           Vector2 saccadeOff) const {
+[[gnu::always_inline]] inline Quaternion EyeGazeController::ComputeRotationToward(
+    Quaternion parentRotation, Vector3 worldDirection, Vector2 saccadeOff) const {
     // Into the parent's axes: the conjugate is the inverse of the unit rotation, and the look
     // rotation below does not depend on the length of d.
     const Vector3 d = parentRotation.Conjugate() * worldDirection;
