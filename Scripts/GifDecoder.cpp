@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -63,35 +64,44 @@ namespace gif_steps {
 LzwDecoder::LzwDecoder() = default;
 
 std::size_t LzwDecoder::Capacity() const {
-    return buffer_.size() < kRootBytes + kSlack ? 0 : buffer_.size() - kRootBytes - kSlack;
+    return size_ < kRootBytes + kSlack ? 0 : size_ - kRootBytes - kSlack;
 }
 
 void LzwDecoder::Reserve(std::size_t count) {
-    if (Capacity() >= count && !buffer_.empty()) return;
-    const bool fresh = buffer_.empty();
-    buffer_.resize(kRootBytes + count + kSlack);
-    if (fresh)
-        for (std::size_t i = 0; i < kRootBytes; ++i) buffer_[i] = static_cast<std::uint8_t>(i);
+    if (size_ >= kRootBytes + count + kSlack) return;
+    // Not cleared: every byte is written before it counts. The old bytes come along, the root
+    // strings among them.
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[kRootBytes + count + kSlack]);
+    if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+    buffer_ = std::move(grown);
+    size_ = kRootBytes + count + kSlack;
 }
 
-std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> data,
-                                                 int minCodeSize, std::size_t sizeHint,
-                                                 std::size_t limit) {
+bool LzwDecoder::Grow(std::size_t used, std::size_t n, std::size_t limit) {
+    const bool fits = n <= limit - used;
+    Reserve(fits ? std::min(limit, std::max(used + n, 2 * Capacity())) : limit);
+    return fits;
+}
+
+// Aligned to a cache line, so that where its loop lands does not depend on the code before it.
+__attribute__((aligned(64))) std::span<const std::uint8_t> LzwDecoder::Decode(
+    std::span<const std::uint8_t> data, int minCodeSize, std::size_t sizeHint, std::size_t limit) {
     if (minCodeSize < 0 || minCodeSize > GifDecoder::kMaxMinCodeSize) return {};
     const int clearCode = 1 << minCodeSize;
     const int eoiCode = clearCode + 1;
+    limit = std::min(limit, MaxExpansion(data.size(), minCodeSize));
+    Reserve(std::min(sizeHint, limit));
     for (; rootsReady_ < clearCode; ++rootsReady_) {
+        buffer_[static_cast<std::size_t>(rootsReady_)] = static_cast<std::uint8_t>(rootsReady_);
         offset_[rootsReady_] = static_cast<std::uint32_t>(rootsReady_);
         length_[rootsReady_] = 1;
     }
-    limit = std::min(limit, MaxExpansion(data.size(), minCodeSize));
-    Reserve(std::min(sizeHint, limit));
 
     // Everything the loop touches is a local or one of the tables, and no local has its address
     // taken, so the stores into the output never force the decoder's state back to memory.
     std::uint32_t* const offset = offset_.data();
     std::uint16_t* const length = length_.data();
-    std::uint8_t* base = buffer_.data();
+    std::uint8_t* base = buffer_.get();
     std::uint8_t* out = base + kRootBytes;
     std::uint8_t* end = out + std::min(Capacity(), limit);
 
@@ -105,14 +115,14 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
     int codeSize = minCodeSize + 1;
     int codeMask = (1 << codeSize) - 1;
     int nextCode = eoiCode + 1;
-    int highestNext = nextCode;    // entries below it may have been added over roots
-    std::uint32_t prevOffset = 0;  // where the previous code's string was written
+    highestNext_ = nextCode;
+    // The previous code's string ends where `out` points: it starts prevLength bytes before.
     std::uint32_t prevLength = 0;
 
     // A clear code only resets the width and the next free entry: the roots never change, and
     // entries at or above the next free one are not read before they are added again.
-    auto InitTable = [&] {
-        highestNext = std::max(highestNext, nextCode);
+    auto InitTable = [&]() __attribute__((always_inline)) {
+        highestNext_ = std::max(highestNext_, nextCode);
         codeSize = minCodeSize + 1;
         codeMask = (1 << codeSize) - 1;
         nextCode = eoiCode + 1;
@@ -143,19 +153,19 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
     };
 
     // Room for `n` more bytes, growing the output by doubling but never past `limit`. False when
-    // the limit cuts the string; the room then reaches the limit.
-    auto MakeRoom = [&](std::size_t n) -> bool {
+    // the limit cuts the string; the room then reaches the limit. Out of line and without
+    // references to the loop's locals, which can then stay in registers.
+    auto MakeRoom = [&](std::size_t n) __attribute__((always_inline))->bool {
         const std::size_t used = static_cast<std::size_t>(out - (base + kRootBytes));
-        const bool fits = n <= limit - used;
-        Reserve(fits ? std::min(limit, std::max(used + n, 2 * Capacity())) : limit);
-        base = buffer_.data();
+        const bool fits = Grow(used, n, limit);
+        base = buffer_.get();
         out = base + kRootBytes + used;
         end = base + kRootBytes + std::min(Capacity(), limit);
         return fits;
     };
     // What fits of a string the limit cuts, from its first byte on, one byte at a time: a string
     // not yet in the table reads its own first byte back.
-    auto OutputCut = [&](const std::uint8_t* src) {
+    auto OutputCut = [&](const std::uint8_t* src) __attribute__((always_inline)) {
         for (std::size_t i = 0, fits = static_cast<std::size_t>(end - out); i < fits; ++i)
             out[i] = src[i];
         out = end;
@@ -171,7 +181,6 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
         } while (code == clearCode);
         if (code >= eoiCode) return false;
         if (out == end && !MakeRoom(1)) return false;
-        prevOffset = static_cast<std::uint32_t>(out - base);
         prevLength = 1;
         *out++ = static_cast<std::uint8_t>(code);
         code = ReadCode();
@@ -197,10 +206,10 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
         } else if (code == nextCode) {
             n = prevLength + 1;
             if (n > static_cast<std::size_t>(end - out) && !MakeRoom(n)) {
-                OutputCut(base + prevOffset);
+                OutputCut(out - prevLength);
                 break;
             }
-            const std::uint8_t* src = base + prevOffset;
+            const std::uint8_t* src = out - prevLength;
             CopyString(out, src, prevLength);
             out[prevLength] = *src;
         } else {
@@ -208,7 +217,7 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
         }
         if (nextCode < kTableSize) {
             // The previous string and the first byte of this one, side by side in the output.
-            offset[nextCode] = prevOffset;
+            offset[nextCode] = static_cast<std::uint32_t>(out - base) - prevLength;
             length[nextCode] = static_cast<std::uint16_t>(prevLength + 1);
             ++nextCode;
             if (nextCode > codeMask && codeSize < kMaxCodeSize) {
@@ -216,14 +225,13 @@ std::span<const std::uint8_t> LzwDecoder::Decode(std::span<const std::uint8_t> d
                 codeMask = (1 << codeSize) - 1;
             }
         }
-        prevOffset = static_cast<std::uint32_t>(out - base);
         prevLength = n;
         out += n;
         code = ReadCode();
     }
 
-    highestNext = std::max(highestNext, nextCode);
-    for (int i = eoiCode + 1; i < std::min(highestNext, rootsReady_); ++i) {
+    highestNext_ = std::max(highestNext_, nextCode);
+    for (int i = eoiCode + 1; i < std::min(highestNext_, rootsReady_); ++i) {
         offset_[i] = static_cast<std::uint32_t>(i);
         length_[i] = 1;
     }
@@ -470,14 +478,13 @@ void GifDecoder::ReadSubBlockData(std::span<const std::uint8_t> data, std::size_
 
 // ---- drawing --------------------------------------------------------------------------------
 
-int GifDecoder::DeinterlaceRow(int localY, int height, const int* passStart, const int* passStep) {
+int GifDecoder::DeinterlaceRow(int localY, int height, const int* start, const int* step) {
     // Counts whole passes instead of visiting their rows, so each call is constant time.
     int remaining = localY;
     for (int p = 0; p < 4; ++p) {
         if (remaining < 0) break;
-        const int rows =
-            passStart[p] < height ? (height - passStart[p] + passStep[p] - 1) / passStep[p] : 0;
-        if (remaining < rows) return passStart[p] + remaining * passStep[p];
+        const int rows = start[p] < height ? (height - start[p] + step[p] - 1) / step[p] : 0;
+        if (remaining < rows) return start[p] + remaining * step[p];
         remaining -= rows;
     }
     return localY;
@@ -491,11 +498,17 @@ __attribute__((noinline, aligned(64))) void DrawRow(Color32* dst, const std::uin
                                                     const Color32* palette, bool opaque) {
     if (opaque) {
         for (int i = 0; i < n; ++i) dst[i] = palette[src[i]];
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const Color32 c = palette[src[i]];
-            if (c.a != 0) dst[i] = c;
-        }
+        return;
+    }
+    // Without a branch, which transparent pixels would mispredict: palette alphas are 255 or 0,
+    // so the top bit of the colour as a word says which of the two pixels stays. The empty asm
+    // hides where the mask comes from, or the compiler turns the blend back into a branch.
+    for (int i = 0; i < n; ++i) {
+        const auto c = std::bit_cast<std::uint32_t>(palette[src[i]]);
+        const auto d = std::bit_cast<std::uint32_t>(dst[i]);
+        std::uint32_t draw = 0u - (c >> 31);
+        asm("" : "+r"(draw));
+        dst[i] = std::bit_cast<Color32>((c & draw) | (d & ~draw));
     }
 }
 

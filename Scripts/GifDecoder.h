@@ -146,8 +146,9 @@ class GifDecoder {
     static void DrawFrame(const CanvasView& canvas, std::span<const std::uint8_t> indices,
                           const platform::Color32* palette, bool opaque, int left, int top, int w,
                           int h, bool interlaced);
-    // The image row that holds the localY-th stored row of an interlaced image.
-    static int DeinterlaceRow(int localY, int height, const int* passStart, const int* passStep);
+    // The image row that holds the localY-th stored row of an interlaced image; `start` and
+    // `step` are the pass tables, passStart and passStep.
+    static int DeinterlaceRow(int localY, int height, const int* start, const int* step);
 
     // The colour indices of one image, in stored row order. `pixelCount` only presets the
     // capacity; the count is neither cut to it nor padded. At most `maxCount` indices (and never

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,13 +44,19 @@ class LzwDecoder {
 
     // Room for at least `count` indices after the root strings.
     void Reserve(std::size_t count);
+    // Room for `n` more indices after `used`, doubling but never past `limit`; false when the
+    // limit cuts them, the room then reaching the limit.
+    __attribute__((noinline)) bool Grow(std::size_t used, std::size_t n, std::size_t limit);
     std::size_t Capacity() const;
 
-    // Entries [0, rootsReady_) hold roots (each its own number as one byte) whenever no image is
-    // being decoded; an image that adds entries over them puts them back at its end.
+    // Entries [0, rootsReady_) hold roots (each its own number as one byte, in front of the
+    // output) whenever no image is being decoded; an image that adds entries over them puts
+    // them back at its end.
     int rootsReady_ = 0;
+    int highestNext_ = 0;  // of the image being decoded: entries below it may cover roots
 
-    std::vector<std::uint8_t> buffer_;              // kRootBytes root strings, the output, kSlack
+    std::unique_ptr<std::uint8_t[]> buffer_;        // kRootBytes root strings, the output, kSlack
+    std::size_t size_ = 0;                          // of buffer_
     std::array<std::uint32_t, kTableSize> offset_;  // where each string starts in buffer_
     std::array<std::uint16_t, kTableSize> length_;  // its length in bytes
 };

@@ -22,8 +22,8 @@
 // measure the page faults of touching fresh memory again. GIF_BENCH_KEEP_HEAP=1 keeps the heap
 // (no trimming, no separate mappings), which leaves the decoding work alone.
 //
-// `GifDecoderBench --seeds DIR` writes small files of each hostile shape to DIR (the fuzz
-// corpus's seeds, fuzz/corpus/gif) and exits.
+// `GifDecoderBench --seeds fuzz/corpus` writes small inputs of each hostile shape into the fuzz
+// corpora there (gif, gif-lzw, gif-clip) and exits.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_GIF
 #include <benchmark/benchmark.h>
@@ -38,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <span>
@@ -198,8 +199,8 @@ Bytes ClearFlood(std::size_t bytes) {
 
 // Images of 65535 x 65535 on a 1 x 1 canvas, each with data of the longest strings: once, each
 // was decompressed up to 16 M indices, none of which but the first lands.
-Bytes OversizedImages(int images) {
-    return Repeated(1, 1, images, Raw(0, 0, 65535, 65535, gif_writer::LongStrings(8, 7000), 8));
+Bytes OversizedImages(int images, std::size_t repeats) {
+    return Repeated(1, 1, images, Raw(0, 0, 65535, 65535, gif_writer::LongStrings(8, repeats), 8));
 }
 
 // One-pixel frames on a one-pixel canvas: every frame costs a texture for a dozen bytes.
@@ -275,7 +276,7 @@ std::vector<TestFile>& Files() {
             {"many", "sprites_320x240x150", ManyFrameFile()},
             {"many", "terminal_640x421x200", TerminalFile()},
             {"hostile", "clear_flood_8MB", ClearFlood(8 << 20)},
-            {"hostile", "oversized_on_1x1_x300", OversizedImages(300)},
+            {"hostile", "oversized_on_1x1_x300", OversizedImages(300, 7000)},
             {"hostile", "tiny_frames_60000", TinyFrames(60000)},
             {"hostile", "one_byte_subblocks_1024", OneByteSubBlocks(1024)},
             {"hostile", "narrow_canvas_1x4096_x200", NarrowCanvas(200)},
@@ -289,22 +290,50 @@ std::vector<TestFile>& Files() {
     return files;
 }
 
-int WriteSeeds(const std::string& dir) {
-    const std::pair<const char*, Bytes> seeds[] = {
-        {"hostile-clear-flood.gif", ClearFlood(3000)},
-        {"hostile-oversized.gif", OversizedImages(2)},
-        {"hostile-tiny-frames.gif", TinyFrames(40)},
-        {"hostile-one-byte-subblocks.gif", OneByteSubBlocks(24)},
-        {"hostile-narrow-canvas.gif", NarrowCanvas(1)},
-        {"hostile-interlaced-oversized.gif", InterlacedOversized(1)},
-        {"hostile-code-size-switch.gif", CodeSizeSwitch(6)},
+// An input of the clipping fuzz target: canvas, image rectangle, flags, minimum code size,
+// transparent index, LZW data (see fuzz/GifClipFuzz.cpp).
+Bytes ClipSeed(std::initializer_list<std::uint8_t> header, const Bytes& lzw) {
+    Bytes out(header);
+    out.insert(out.end(), lzw.begin(), lzw.end());
+    return out;
+}
+
+// An input of the LZW fuzz target: minimum code size, pixel count (2 bytes), LZW data.
+Bytes LzwSeed(int minCodeSize, int pixels, const Bytes& lzw) {
+    Bytes out{static_cast<std::uint8_t>(minCodeSize), static_cast<std::uint8_t>(pixels & 255),
+              static_cast<std::uint8_t>(pixels >> 8)};
+    out.insert(out.end(), lzw.begin(), lzw.end());
+    return out;
+}
+
+// Small files of the hostile shapes, the seeds of the fuzz corpora under `corpus`.
+int WriteSeeds(const std::string& corpus) {
+    gif_writer::CodeWriter clears;
+    for (int i = 0; i < 2000; ++i) clears.Put(2048, 12);
+    const Bytes literal = gif_writer::EncodeLiteral(Bytes(200, 1), 2);
+    const std::pair<std::string, Bytes> seeds[] = {
+        {"gif/hostile-clear-flood.gif", ClearFlood(3000)},
+        {"gif/hostile-oversized.gif", OversizedImages(2, 10)},
+        {"gif/hostile-tiny-frames.gif", TinyFrames(40)},
+        {"gif/hostile-one-byte-subblocks.gif", OneByteSubBlocks(24)},
+        {"gif/hostile-narrow-canvas.gif", NarrowCanvas(1)},
+        {"gif/hostile-interlaced-oversized.gif", InterlacedOversized(1)},
+        {"gif/hostile-code-size-switch.gif", CodeSizeSwitch(6)},
+        {"gif-lzw/hostile-clear-flood", LzwSeed(11, 64, clears.Finish())},
+        {"gif-lzw/hostile-long-strings", LzwSeed(8, 65535, gif_writer::LongStrings(8, 20))},
+        {"gif-clip/narrow-canvas",
+         ClipSeed({0, 31, 0, 0, 100, 200, 0, 7, 0}, gif_writer::LongStrings(8, 5))},
+        {"gif-clip/interlaced-oversized",
+         ClipSeed({15, 15, 0, 0, 255, 255, 1, 7, 0}, gif_writer::LongStrings(8, 5))},
+        {"gif-clip/inside-transparent", ClipSeed({31, 31, 3, 5, 20, 10, 2, 1, 1}, literal)},
+        {"gif-clip/past-the-right-edge", ClipSeed({15, 15, 12, 2, 9, 30, 2, 1, 2}, literal)},
     };
     for (const auto& [name, bytes] : seeds) {
-        std::ofstream out(dir + "/" + name, std::ios::binary);
+        std::ofstream out(corpus + "/" + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         if (!out) return 1;
-        std::printf("%s: %zu bytes\n", name, bytes.size());
+        std::printf("%s: %zu bytes\n", name.c_str(), bytes.size());
     }
     return 0;
 }

@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "tests/data/gif/interlaced.gif", "tests/data/gif/two_colour.gif",
                       "tests/data/gif/anim_optimized.gif", "tests/data/gif/anim_dispose.gif",
                       "tests/data/gif/local_tables.gif", "assets/haunt.gif"),
-    [](const auto& info) {
-        std::string name = info.param;
+    [](const auto& file) {
+        std::string name = file.param;
         name = name.substr(name.rfind('/') + 1);
         return name.substr(0, name.find('.'));
     });
