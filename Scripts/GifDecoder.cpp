@@ -570,7 +570,12 @@ struct GifDecodeState {
     bool interlaced = false;
     bool hasLocalTable = false;
     int localCount = 0;
-    std::array<Color32, 256> palette{};  // the image's colours as drawn
+    std::array<Color32, 256> localPalette{};  // alpha 0 from localZeroFrom on
+    int localZeroFrom = 0;
+    // The colours the image is drawn with: one of the two palettes, its transparent index set
+    // to alpha 0 while the image is drawn.
+    Color32* colours = nullptr;
+    int colourCount = 0;
 
     // Frames: one slot of canvasPixels pixels each in `block`, texture orientation (row 0 the
     // bottom row). A frame starts from `base`, the canvas the earlier frames left: null for
@@ -685,7 +690,7 @@ GifDecodeState::Next GifDecodeState::ReadImageDescriptor(bool counting, bool& dr
         if (counting)
             pos += static_cast<std::size_t>(localCount) * 3;
         else
-            ReadColors(data, pos, localCount, palette.data());
+            ReadColors(data, pos, localCount, localPalette.data());
     }
     drawable = hasLocalTable || hasGlobalTable;
     return Next::Image;
@@ -774,16 +779,21 @@ GifDecodeState::Next GifDecodeState::MakeFrame() {
     const std::size_t slot = result.frames.size();
     if (slot >= slots) return Stop(Reason::OverPixelBudget);  // the count walk saw no more
 
-    if (!hasLocalTable) {
-        palette = globalPalette;
-    } else {
-        std::fill(palette.begin() + localCount, palette.end(), Color32{});
+    if (hasLocalTable) {
+        if (localCount < localZeroFrom)
+            std::fill(localPalette.begin() + localCount, localPalette.begin() + localZeroFrom,
+                      Color32{});
+        localZeroFrom = localCount;
     }
-    if (hasTransparency) palette[transparentIdx] = Color32{};
+    colours = hasLocalTable ? localPalette.data() : globalPalette.data();
+    colourCount = hasLocalTable ? localCount : globalCount;
+    const Color32 transparentColour = colours[transparentIdx];
+    if (hasTransparency) colours[transparentIdx] = Color32{};
 
     Color32* const pixels = block->Data() + slot * canvasPixels;
     const int minCodeSize = data[pos++];
     DrawImage(FrameView(pixels), minCodeSize);
+    colours[transparentIdx] = transparentColour;
 
     auto& texture = platform::AssetStore::Create<platform::Texture2D>(canvasW, canvasH, block,
                                                                       slot * canvasPixels, false);
@@ -851,11 +861,11 @@ void GifDecodeState::DrawImage(const GifDecoder::CanvasView& view, int minCodeSi
         // Every string is made of roots, so an image of minimum code size m <= 8 holds indices
         // below 2^m only.
         const int reachable = minCodeSize <= 8 ? 1 << minCodeSize : 256;
-        const bool opaque = std::all_of(palette.begin(), palette.begin() + reachable,
-                                        [](Color32 c) { return c.a != 0; });
+        const bool opaque =
+            reachable <= colourCount && !(hasTransparency && transparentIdx < reachable);
         const int whole[4] = {left, top, left + w, top + h};
         StartFrame(view, opaque && indices.size() == pixels ? whole : kNoCover);
-        GifDecoder::DrawFrame(view, indices, palette.data(), opaque, left, top, w, h, interlaced);
+        GifDecoder::DrawFrame(view, indices, colours, opaque, left, top, w, h, interlaced);
         if (indices.size() < pixels) ++result.incompleteImages;
         return;
     }
@@ -881,7 +891,7 @@ void GifDecodeState::DrawImage(const GifDecoder::CanvasView& view, int minCodeSi
     }
     target.origin = view.Row(top) + left;
     target.rowStride = view.rowStride;
-    target.palette = palette.data();
+    target.palette = colours;
     if (!clipped) clipped = std::make_unique<ClippedLzw>();
     if (!clipped->Decode(imageData, minCodeSize, target)) ++result.incompleteImages;
 }

@@ -140,4 +140,118 @@ TEST(GifLzw, RandomStreamsEndWithinTheTablesAndTheLimit) {
     }
 }
 
+// The decompression as plainly as it can be written: prefix chains walked back to front, every
+// table entry set at each clear. Decoding ends at the first code that a valid stream cannot
+// hold, and a string cut by the limit keeps its first bytes.
+Bytes PlainLzw(const Bytes& data, int m, std::size_t limit) {
+    if (m > 11) return {};
+    const int clear = 1 << m, eoi = clear + 1;
+    std::vector<int> prefix(4096), length(4096);
+    std::vector<std::uint8_t> suffix(4096);
+    int size = 0, next = 0;
+    auto init = [&] {
+        for (int i = 0; i < clear; ++i) prefix[i] = -1, suffix[i] = std::uint8_t(i), length[i] = 1;
+        size = m + 1;
+        next = eoi + 1;
+    };
+    std::size_t bit = 0;
+    auto read = [&] {
+        if (bit + size > data.size() * 8) return eoi;
+        int code = 0;
+        for (int i = 0; i < size; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
+        return code;
+    };
+    Bytes out;
+    auto output = [&](int code) {
+        Bytes s(length[code]);
+        for (int i = length[code] - 1, c = code; i >= 0; --i, c = prefix[c]) s[i] = suffix[c];
+        out.insert(out.end(), s.begin(), s.end());
+        if (out.size() < limit) return true;
+        out.resize(limit);
+        return false;
+    };
+    auto first = [&](int code) {
+        while (prefix[code] >= 0) code = prefix[code];
+        return suffix[code];
+    };
+    init();
+    int prev = -1;
+    for (int code = read(); code != eoi; code = read()) {
+        if (code == clear) {
+            init();
+            prev = -1;
+            continue;
+        }
+        if (prev < 0) {
+            if (code >= next || !output(code)) break;
+        } else if (code <= next) {
+            const std::uint8_t b = first(code < next ? code : prev);
+            if (next < 4096) {
+                prefix[next] = prev, suffix[next] = b, length[next] = length[prev] + 1;
+                ++next;
+            }
+            if (!output(code)) break;
+            if (next > (1 << size) - 1 && size < 12) ++size;
+        } else {
+            break;
+        }
+        prev = code;
+    }
+    return out;
+}
+
+// A valid stream of random codes (entries, the entry not yet in the table, clears), some long.
+Bytes RandomValidStream(std::mt19937& rng, int m) {
+    StreamWriter s(m);
+    const int clear = 1 << m;
+    bool first = true;
+    const int codes = 1 + static_cast<int>(rng() % 3000);
+    for (int i = 0; i < codes; ++i) {
+        if (rng() % 500 == 0) {
+            s.Clear();
+            first = true;
+            continue;
+        }
+        // Mostly recent entries, which make long strings; now and then any code at all.
+        int code;
+        if (first) {
+            code = static_cast<int>(rng() % clear);
+        } else if (rng() % 4 == 0) {
+            code = std::max(clear + 2, s.Next() - static_cast<int>(rng() % 3));
+        } else {
+            code = static_cast<int>(rng() % (s.Next() + 1));
+        }
+        if (code == clear || code == clear + 1) code = 0;
+        s.Code(std::min(code, s.Next()));
+        first = false;
+    }
+    return rng() % 3 == 0 ? s.Cut() : s.End();
+}
+
+TEST(GifLzw, RandomValidStreamsDecodeAsThePlainPrefixChainDecoderDoes) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 600; ++round) {
+        const int m = round % 12;
+        const Bytes data = RandomValidStream(rng, m);
+        const std::size_t limit = rng() % 2 ? 1 + rng() % 20000 : GifDecoder::kMaxImageIndices;
+        ASSERT_EQ(giftest::Lzw(data, m, rng() % 5000, limit), PlainLzw(data, m, limit))
+            << "round " << round << ", minimum code size " << m;
+    }
+}
+
+TEST(GifLzw, OneDecoderForImageAfterImageGivesWhatAFreshOneGives) {
+    // Images of mixed code sizes one after another, as Decode runs them: each must start from
+    // a whole set of roots, whatever the images before it added over them.
+    std::mt19937 rng(91);
+    gif_steps::LzwDecoder lzw;
+    for (int image = 0; image < 300; ++image) {
+        const int m = rng() % 3 == 0 ? 11 : 1 + static_cast<int>(rng() % 8);
+        const Bytes data = RandomValidStream(rng, m);
+        const std::size_t pixels = rng() % 20000;
+        const auto reused = lzw.Decode(data, m, pixels, pixels);
+        ASSERT_EQ(Bytes(reused.begin(), reused.end()), giftest::Lzw(data, m, pixels, pixels))
+            << "image " << image << ", minimum code size " << m;
+    }
+}
+
 }  // namespace

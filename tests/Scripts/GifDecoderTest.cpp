@@ -599,6 +599,7 @@ TEST(GifDecoder, HugeImagesOnATinyCanvasDrawTheirFirstIndices) {
 #endif
 #endif
 
+#ifndef HR_ADDRESS_SANITIZER
 // Bytes the heap has handed out and not taken back, mapped blocks included.
 std::size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -613,6 +614,7 @@ std::size_t StatusBytes(const char* field) {
         if (line.rfind(field, 0) == 0) return std::stoul(line.substr(line.find(':') + 1)) * 1024;
     return 0;
 }
+#endif
 
 TEST(GifDecoder, MemoryIsTheFramePixelsAndTheirPerFrameCostPlusTheWorkingSet) {
 #ifdef HR_ADDRESS_SANITIZER
