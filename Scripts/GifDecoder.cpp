@@ -30,9 +30,9 @@ inline void Copy16(std::uint8_t* dst, const std::uint8_t* src) {
     std::memcpy(dst, step, 16);
 }
 
-// Copies n >= 1 bytes in 16-byte steps, writing up to 15 bytes past dst + n. The bytes that
-// matter come from below dst, or from what earlier steps of this copy wrote; either way they
-// are final before they are read.
+// Copies n >= 1 bytes in 16-byte steps. The n bytes that matter all lie below dst, so no step
+// reads one that this copy writes; the up to 15 bytes written past dst + n are overwritten by
+// the strings that follow, or lie in the slack past the output's end.
 inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     std::size_t i = 0;
     do {
@@ -855,22 +855,23 @@ void GifDecodeState::DrawImage(const GifDecoder::CanvasView& view, int minCodeSi
     GifDecoder::ReadSubBlockData(data, pos, imageData);
     const int columns = std::min(w, canvasW - left);
     const int rows = std::min(h, canvasH - top);
-    if (columns == w && rows == h) {
-        const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (columns == w && (rows == h || !interlaced)) {
+        // Every index of the rows that land is drawn, and no index after them.
+        const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(rows);
         const auto indices = lzw.Decode(imageData, minCodeSize, pixels, pixels);
         // Every string is made of roots, so an image of minimum code size m <= 8 holds indices
         // below 2^m only.
         const int reachable = minCodeSize <= 8 ? 1 << minCodeSize : 256;
         const bool opaque =
             reachable <= colourCount && !(hasTransparency && transparentIdx < reachable);
-        const int whole[4] = {left, top, left + w, top + h};
+        const int whole[4] = {left, top, left + w, top + rows};
         StartFrame(view, opaque && indices.size() == pixels ? whole : kNoCover);
         GifDecoder::DrawFrame(view, indices, colours, opaque, left, top, w, h, interlaced);
         if (indices.size() < pixels) ++result.incompleteImages;
         return;
     }
 
-    // Part of the image lies past the canvas.
+    // Columns, or interlaced rows, that fall off the canvas.
     StartFrame(view, kNoCover);
     ClippedLzw::Target target{};
     target.width = static_cast<std::uint64_t>(w);

@@ -25,9 +25,9 @@
 //     maxTotalFramePixels canvas pixels in all; the frames made before it are returned. The
 //     default of 2^28 pixels (1 GiB of frame textures) holds real screen recordings: a 784-frame
 //     640 x 421 terminal recording needs 0.79 of it, while 2^27 cut it at frame 498;
-//   - one image yields at most kMaxImageIndices colour indices; since an image's indices past
-//     width x height, or past the last one that lands on the canvas, are never drawn, decoding
-//     stops there and those indices are not made;
+//   - an image's indices past width x height, or past the last one that lands on the canvas,
+//     are never drawn: its data is decompressed no further, and of an image that reaches past
+//     the canvas only the indices that land are written anywhere;
 //   - an LZW minimum code size above kMaxMinCodeSize yields no indices (the frame shows the
 //     canvas unchanged);
 //   - a code that a valid LZW stream cannot hold (above the next free entry, or a first code
@@ -38,14 +38,15 @@
 // most kFrameOverheadBytes per frame for its texture object, asset-store entry, object handle
 // slot and list entry. Working set, freed on return: one image's colour indices (at most
 // maxCanvasPixels bytes + 2 KiB), a copy of one image's compressed data (at most the file
-// size) and the LZW tables (under 64 KiB). There is no separate canvas: each frame is composed
-// in its own texture from the frame it follows.
+// size) and the LZW tables and palettes (under 64 KiB). There is no separate canvas: each frame is
+// composed in its own texture from the frame it follows.
 //
 // Time. Walking the blocks is linear in the file size (a sub-block is skipped, not read); each
 // LZW code costs constant time, a clear code included; only indices that land on the canvas are
 // written, and an image's data is not decompressed past its last such index. Beyond that, each
-// frame costs one write of its texture. So a file decodes in time bounded by its size in bytes
-// plus the frame textures it produces, whatever its shape.
+// frame costs one texture object and one write of its pixels (each pixel written once where the
+// image covers it whole). So a file decodes in time bounded by its size in bytes plus the frame
+// textures it produces, whatever its shape.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +69,10 @@ class GifDecoder {
     static constexpr std::size_t kMaxFrames = 65536;
     static constexpr std::size_t kMaxImageIndices = kMaxCanvasPixels;
     static constexpr int kMaxMinCodeSize = 11;  // larger roots would not fit 4096 entries
-    // Bytes each frame costs beyond its pixels: measured at about 200 (texture object 112 with
-    // its heap header, asset-store node and bucket about 64, handle slot 16, list entry 16), so
-    // this leaves room for the store's per-entry cost to change.
+    // Bytes each frame costs beyond its pixels: measured at about 190 on the heap (texture
+    // object 104, 112 with its heap header; asset-store node and bucket about 40; object handle
+    // slot 16, up to 32 while the slot table grows; list entry 12). The bound leaves room for
+    // the store's per-entry cost to change.
     static constexpr std::size_t kFrameOverheadBytes = 512;
 
     // The budget of one call. The defaults are the limits above.
