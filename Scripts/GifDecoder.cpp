@@ -579,9 +579,10 @@ struct GifDecodeState {
 
     // Frames: one slot of canvasPixels pixels each in `block`, texture orientation (row 0 the
     // bottom row). A frame starts from `base`, the canvas the earlier frames left: null for
-    // transparent black (a slot is zero until its frame writes it), else the slot of an earlier
-    // frame, with `clearRect` cleared after a disposal 2.
+    // transparent black, else the slot of an earlier frame, with the clear rectangle cleared
+    // after a disposal 2. `slotsCleared`: the slots hold transparent black until written.
     std::shared_ptr<PixelBlock> block;
+    bool slotsCleared = false;
     std::size_t slots = 0;
     std::size_t framePixels = 0;
     const Color32* base = nullptr;
@@ -755,11 +756,12 @@ void GifDecodeState::Run() {
     slots = std::min(
         {result.imagesInFile, limits.maxFrames, limits.maxTotalFramePixels / canvasPixels});
     if (slots > 0) {
-        block = PixelBlock::Allocate(slots * canvasPixels);
+        block = PixelBlock::AllocateForOverwrite(slots * canvasPixels);
         if (!block) {
             result.reason = Reason::OutOfMemory;
             return;
         }
+        slotsCleared = block->Cleared();
     }
     result.frames.reserve(slots);
     while (NextImage(false) == Next::Image && MakeFrame() == Next::Image) {
@@ -811,34 +813,48 @@ GifDecodeState::Next GifDecodeState::MakeFrame() {
 // rectangle (left, top, right, bottom) that the image is about to write whole, whose pixels are
 // then written once only.
 void GifDecodeState::StartFrame(const GifDecoder::CanvasView& view, const int (&cover)[4]) {
-    if (!base) return;  // transparent black, which a slot holds until its frame writes it
+    // Transparent black, which a cleared slot already holds until its frame writes it.
+    if (!base && slotsCleared) return;
     const auto [coverLeft, coverTop, coverRight, coverBottom] = cover;
-    const GifDecoder::CanvasView from = FrameView(base);
-    const auto copy = [](Color32* dst, const Color32* src, int n) {
-        if (n > 0) std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(Color32));
-    };
-    const auto clear = [](Color32* row, int x0, int x1) {
-        if (x1 > x0) std::fill(row + x0, row + x1, Color32{});
+    const Color32* const from = base ? FrameView(base).Row(0) : nullptr;
+    // `n` pixels of canvas row y from column x: the earlier canvas's, or transparent black.
+    const auto copy = [&](int y, int x, int n) {
+        if (n <= 0) return;
+        Color32* dst = view.Row(y) + x;
+        if (from)
+            std::memcpy(dst, from + y * view.rowStride + x,
+                        static_cast<std::size_t>(n) * sizeof(Color32));
+        else
+            std::fill(dst, dst + n, Color32{});
     };
     if (coverLeft >= coverRight || coverTop >= coverBottom) {
-        std::memcpy(view.Row(canvasH - 1), from.Row(canvasH - 1), canvasPixels * sizeof(Color32));
+        // Canvas row canvasH - 1 is the slot's first: the whole slot at once.
+        const int last = canvasH - 1;
+        if (from)
+            std::memcpy(view.Row(last), from + last * view.rowStride,
+                        canvasPixels * sizeof(Color32));
+        else
+            std::fill(view.Row(last), view.Row(last) + canvasPixels, Color32{});
     } else {
         for (int y = 0; y < canvasH; ++y) {
             if (y < coverTop || y >= coverBottom) {
-                copy(view.Row(y), from.Row(y), canvasW);
+                copy(y, 0, canvasW);
             } else {
-                copy(view.Row(y), from.Row(y), coverLeft);
-                copy(view.Row(y) + coverRight, from.Row(y) + coverRight, canvasW - coverRight);
+                copy(y, 0, coverLeft);
+                copy(y, coverRight, canvasW - coverRight);
             }
         }
     }
     if (!clearBase) return;
+    const auto clear = [&](int y, int x0, int x1) {
+        if (x1 > x0) std::fill(view.Row(y) + x0, view.Row(y) + x1, Color32{});
+    };
     for (int y = clearTop; y < clearBottom; ++y) {
         if (y < coverTop || y >= coverBottom) {
-            clear(view.Row(y), clearLeft, clearRight);
+            clear(y, clearLeft, clearRight);
         } else {
-            clear(view.Row(y), clearLeft, std::min(clearRight, coverLeft));
-            clear(view.Row(y), std::max(clearLeft, coverRight), clearRight);
+            clear(y, clearLeft, std::min(clearRight, coverLeft));
+            clear(y, std::max(clearLeft, coverRight), clearRight);
         }
     }
 }

@@ -383,8 +383,9 @@ void OursDecode(benchmark::State& state, const TestFile* file) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->bytes.size()));
     state.counters["frames"] = static_cast<double>(frames);
-    state.counters["texture_bytes/s"] = benchmark::Counter(
-        static_cast<double>(texturePixels * sizeof(Color32)), benchmark::Counter::kIsRate);
+    state.counters["texture_bytes/s"] =
+        benchmark::Counter(static_cast<double>(texturePixels * sizeof(Color32)),
+                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The same composition as ours, over giflib's images: a full-canvas RGBA frame per image,

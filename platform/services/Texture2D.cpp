@@ -23,6 +23,14 @@ bool ValidSize(int width, int height) {
 }  // namespace
 
 std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
+    return Make(count, true);
+}
+
+std::shared_ptr<PixelBlock> PixelBlock::AllocateForOverwrite(std::size_t count) {
+    return Make(count, false);
+}
+
+std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
     if (count > std::numeric_limits<std::size_t>::max() / sizeof(Color32) - kHugePageBytes)
         return nullptr;
     const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(Color32);
@@ -30,8 +38,9 @@ std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
         void* raw = ::operator new (bytes, std::align_val_t{kHeapAlignment}, std::nothrow);
         if (!raw) return nullptr;
         Color32* data = static_cast<Color32*>(raw);
-        std::uninitialized_value_construct_n(data, std::max<std::size_t>(count, 1));
-        auto* made = new (std::nothrow) PixelBlock(data, count, 0);
+        // Color32 is an implicit-lifetime type: uncleared storage holds pixels all the same.
+        if (clear) std::memset(raw, 0, bytes);
+        auto* made = new (std::nothrow) PixelBlock(data, count, 0, clear);
         if (!made) ::operator delete (raw, std::align_val_t{kHeapAlignment});
         return std::shared_ptr<PixelBlock>(made);
     }
@@ -58,7 +67,7 @@ std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
     // Fresh anonymous pages read as zero bytes, which is transparent black; Color32 is an
     // implicit-lifetime type, so the pixels need no construction pass that would touch them.
     auto* data = std::launder(static_cast<Color32*>(block));
-    auto* made = new (std::nothrow) PixelBlock(data, count, length);
+    auto* made = new (std::nothrow) PixelBlock(data, count, length, true);
     if (!made) munmap(block, length);
     return std::shared_ptr<PixelBlock>(made);
 }

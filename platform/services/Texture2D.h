@@ -28,7 +28,7 @@ namespace platform {
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp, Mirror };
 
-// Pixel storage for many textures in one allocation, all transparent black when made. Blocks of
+// Pixel storage for many textures in one allocation, transparent black when made. Blocks of
 // kHugePageMinBytes and more are mapped on their own, aligned to 2 MiB and advised for
 // transparent huge pages, so that writing them costs one page fault per 2 MiB rather than one per
 // 4 KiB; smaller blocks come from the heap.
@@ -39,6 +39,9 @@ class PixelBlock {
 
     // A block of `count` pixels, or null when that much memory cannot be had.
     static std::shared_ptr<PixelBlock> Allocate(std::size_t count);
+    // The same for a caller that writes every pixel before reading it: a block from the heap
+    // is then not cleared first (Cleared() says which it got).
+    static std::shared_ptr<PixelBlock> AllocateForOverwrite(std::size_t count);
 
     PixelBlock(const PixelBlock&) = delete;
     PixelBlock& operator=(const PixelBlock&) = delete;
@@ -46,14 +49,18 @@ class PixelBlock {
 
     Color32* Data() const { return data_; }
     std::size_t Size() const { return size_; }
+    // Whether every pixel was transparent black when the block was made.
+    bool Cleared() const { return cleared_; }
 
   private:
-    PixelBlock(Color32* data, std::size_t size, std::size_t mappedBytes)
-        : data_(data), size_(size), mappedBytes_(mappedBytes) {}
+    PixelBlock(Color32* data, std::size_t size, std::size_t mappedBytes, bool cleared)
+        : data_(data), size_(size), mappedBytes_(mappedBytes), cleared_(cleared) {}
+    static std::shared_ptr<PixelBlock> Make(std::size_t count, bool clear);
 
     Color32* data_;
     std::size_t size_;
     std::size_t mappedBytes_;  // 0 when the block is on the heap
+    bool cleared_;
 };
 
 class Texture2D : public Asset {

@@ -109,7 +109,20 @@ TEST_F(Textures, LargeBlocksStartOnAHugePageBoundaryAndReadAsTransparentBlack) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block->Data()) % PixelBlock::kHugePageBytes, 0u);
     for (std::size_t i = 0; i < count; i += 4093) EXPECT_EQ(block->Data()[i], Color32{}) << i;
     block->Data()[count - 1] = Color32{1, 2, 3, 4};  // the whole block is writable
+    EXPECT_TRUE(block->Cleared());
     EXPECT_EQ(PixelBlock::Allocate(~std::size_t{0} / 2), nullptr) << "too large to have";
+}
+
+TEST_F(Textures, BlocksForOverwriteAreClearedOnlyWhenMappedFresh) {
+    const auto small = PixelBlock::AllocateForOverwrite(16);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(small->Cleared()) << "heap memory is left as it is";
+    const auto large =
+        PixelBlock::AllocateForOverwrite(PixelBlock::kHugePageMinBytes / sizeof(Color32));
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(large->Cleared()) << "fresh pages read as zero";
+    EXPECT_EQ(large->Data()[large->Size() - 1], Color32{});
+    EXPECT_TRUE(PixelBlock::Allocate(16)->Cleared());
 }
 
 }  // namespace
