@@ -750,6 +750,8 @@ std::size_t GifDecodeState::CountImages() {
     return count;
 }
 
+// Decode's steps in file order: the screen, a walk that counts the images, the frame storage
+// for exactly those the budget allows, then image after image.
 void GifDecodeState::Run() {
     if (!ReadScreen()) return;
     result.imagesInFile = CountImages();

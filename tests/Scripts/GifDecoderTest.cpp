@@ -455,7 +455,7 @@ TEST(GifDecoder, CountsFramesWhoseDataLeftPixelsOnTheCanvasWithoutAnIndex) {
 // The frames of a file by the rules written out plainly: every index of every image from the
 // LZW step, then drawn pixel by pixel where it lands.
 struct PlainImage {
-    ImageSpec spec;
+    ImageSpec image;
     std::vector<Rgb> table;  // the image's colours
     int disposal = 0;
     int transparent = -1;  // none
@@ -466,7 +466,7 @@ std::vector<std::vector<Color32>> ComposePlainly(int cw, int ch,
     std::vector<Color32> canvas(static_cast<std::size_t>(cw) * ch);
     std::vector<std::vector<Color32>> frames;
     for (const PlainImage& img : images) {
-        const ImageSpec& s = img.spec;
+        const ImageSpec& s = img.image;
         const std::vector<Color32> before = canvas;
         const Bytes indices =
             giftest::Lzw(s.lzw, s.minCodeSize, static_cast<std::size_t>(s.w) * s.h,
@@ -539,14 +539,15 @@ TEST(GifDecoder, ImagesReachingPastTheCanvasDrawWhatLandsAsIfEveryIndexWereDecod
             PlainImage img{
                 {static_cast<int>(rng() % (cw + 3)), static_cast<int>(rng() % (ch + 3)), w, h, {}},
                 global};
-            img.spec.interlaced = rng() % 2 == 0;
-            img.spec.minCodeSize = 1 + static_cast<int>(rng() % 8);
+            img.image.interlaced = rng() % 2 == 0;
+            img.image.minCodeSize = 1 + static_cast<int>(rng() % 8);
             // Long strings now and then, so that one string covers many rows.
-            img.spec.lzw = rng() % 5 == 0 ? gif_writer::LongStrings(img.spec.minCodeSize, rng() % 3)
-                                          : RandomStream(rng, img.spec.minCodeSize, w * h / 2 + 4);
+            img.image.lzw = rng() % 5 == 0
+                                ? gif_writer::LongStrings(img.image.minCodeSize, rng() % 3)
+                                : RandomStream(rng, img.image.minCodeSize, w * h / 2 + 4);
             if (rng() % 3 == 0) {
-                img.spec.localTable = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-                img.table = img.spec.localTable;
+                img.image.localTable = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+                img.table = img.image.localTable;
                 img.table.resize(std::size_t{2} << gif_writer::TableField(img.table.size()),
                                  Rgb{0, 0, 0});
             } else {
@@ -556,7 +557,7 @@ TEST(GifDecoder, ImagesReachingPastTheCanvasDrawWhatLandsAsIfEveryIndexWereDecod
             img.disposal = static_cast<int>(rng() % 4);
             if (rng() % 2) img.transparent = static_cast<int>(rng() % 4);
             b.Control(img.disposal, 1, img.transparent >= 0, std::max(img.transparent, 0));
-            b.Image(img.spec);
+            b.Image(img.image);
             images.push_back(std::move(img));
         }
         Decoded d(b.Trailer().bytes);
