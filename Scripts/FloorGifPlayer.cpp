@@ -22,6 +22,36 @@ constexpr auto kSettings = platform::SettingsTable<S>(
     // Any value: 0 freezes the animation, a negative one never advances it.
     platform::Setting<&S::speedMultiplier>("speedMultiplier"), platform::Setting<&S::loop>("loop"));
 
+// Why decoding stopped, as the warning line names it.
+const char* ReasonText(GifDecoder::StopReason reason) {
+    switch (reason) {
+        case GifDecoder::StopReason::Complete:
+            return "完了";
+        case GifDecoder::StopReason::CutOff:
+            return "ファイルが途中で切れています";
+        case GifDecoder::StopReason::OverFrameBudget:
+            return "フレーム数が上限を超えました";
+        case GifDecoder::StopReason::OverPixelBudget:
+            return "フレームの総画素数が上限を超えました";
+        case GifDecoder::StopReason::CanvasTooLarge:
+            return "画面サイズが大きすぎます";
+        case GifDecoder::StopReason::NotAGif:
+            return "GIF ではありません";
+        case GifDecoder::StopReason::OutOfMemory:
+            return "メモリが足りません";
+    }
+    return "";
+}
+
+// Frames may have been left out whenever decoding did not reach the trailer: one warning that
+// names the frames decoded, the images the file holds and why decoding stopped.
+void WarnIfIncomplete(GifDecoder::StopReason reason, std::size_t frames, std::size_t images) {
+    if (reason == GifDecoder::StopReason::Complete) return;
+    platform::LogWarning(platform::Format(
+        "[FloorGifPlayer] GIF の画像 {1} 枚のうち {0} フレームだけをデコードしました（{2}）。",
+        frames, images, ReasonText(reason)));
+}
+
 // Blend factors in the renderer's numbering.
 constexpr int kBlendSrcAlpha = 5;
 constexpr int kBlendOneMinusSrcAlpha = 10;
@@ -39,13 +69,16 @@ void FloorGifPlayer::OnStart() {
             "TextAsset として登録してください。");
         return;
     }
-    frames = GifDecoder::Decode(gifData->Bytes());
+    GifDecoder::DecodeResult decoded = GifDecoder::DecodeWithReason(gifData->Bytes());
+    frames = std::move(decoded.frames);
     if (frames->empty()) {
         platform::LogError("[FloorGifPlayer] GIF のデコードに失敗しました（フレーム数 0）。");
+        WarnIfIncomplete(decoded.reason, 0, decoded.imagesInFile);
         return;
     }
     platform::LogInfo(platform::Format("[FloorGifPlayer] デコード完了: {0}フレーム",
                                        static_cast<int>(frames->size())));
+    WarnIfIncomplete(decoded.reason, frames->size(), decoded.imagesInFile);
     CreateQuad();
     if (playOnStart) Play();
 }

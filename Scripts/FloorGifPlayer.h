@@ -10,7 +10,9 @@
 //
 // Play, Stop, Pause and Resume are entry points for event lists; only Play is also called by the
 // player itself. Failures (no asset, nothing decodable) show as error lines; the player then
-// makes no quad and stays inert.
+// makes no quad and stays inert. When decoding stopped before the end of the file (cut off, over
+// the decoder's budget, ...), one warning line names the frames decoded, the images the file
+// holds and the reason, beside the usual information or error line.
 //
 // Ownership: the player owns the frame textures and destroys them at its destruction. The quad
 // is a child object and goes with the player's object; its material is left to the asset store.

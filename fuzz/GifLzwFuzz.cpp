@@ -7,14 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "GifDecoder.h"
-
-struct GifDecoderProbe {
-    static std::vector<std::uint8_t> Lzw(std::span<const std::uint8_t> data, int minCodeSize,
-                                         std::size_t pixelCount, std::size_t maxCount) {
-        return GifDecoder::DecompressLZW(data, minCodeSize, pixelCount, maxCount);
-    }
-};
+#include "GifDecoderSteps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
@@ -22,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pixelCount = data[1] | (data[2] << 8);
     const std::span<const std::uint8_t> stream(data + 3, size - 3);
     const std::size_t limit = pixelCount * 4 + 1;
-    const auto out = GifDecoderProbe::Lzw(stream, minCodeSize, pixelCount, limit);
+    const auto out = GifDecoderSteps::DecompressLZW(stream, minCodeSize, pixelCount, limit);
     const std::size_t codes = stream.size() * 8 / (minCodeSize + 1) + 1;
     if (out.size() > limit || out.size() > codes * (codes + 1) / 2) std::abort();
     if (minCodeSize > GifDecoder::kMaxMinCodeSize && !out.empty()) std::abort();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace platform {
 
@@ -251,6 +252,11 @@ struct Color32 {
         : r(r_), g(g_), b(b_), a(a_) {}
     constexpr bool operator==(const Color32&) const = default;
 };
+// Pixel arrays are copied as bytes (memcpy) and fresh zeroed memory already holds transparent
+// black, so Color32 must stay four plain bytes; its member defaults only make a default-made
+// colour transparent black.
+static_assert(std::is_trivially_copyable_v<Color32> && std::is_standard_layout_v<Color32> &&
+              sizeof(Color32) == 4);
 
 // Axis-aligned rectangle: x, y of its lower corner, then width and height.
 struct Rect {

@@ -1,31 +1,151 @@
 #include "platform/services/Texture2D.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace platform {
 
+namespace {
+
+constexpr std::size_t kHeapAlignment = 64;  // rows of whole cache lines where the width allows
+
+bool ValidSize(int width, int height) {
+    return width >= 1 && height >= 1 && width <= Texture2D::kMaxDimension &&
+           height <= Texture2D::kMaxDimension;
+}
+
+}  // namespace
+
+std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
+    return Make(count, true);
+}
+
+std::shared_ptr<PixelBlock> PixelBlock::AllocateForOverwrite(std::size_t count) {
+    return Make(count, false);
+}
+
+std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(Color32) - kHugePageBytes)
+        return nullptr;
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(Color32);
+    if (bytes < kHugePageMinBytes) {
+        void* raw = ::operator new (bytes, std::align_val_t{kHeapAlignment}, std::nothrow);
+        if (!raw) return nullptr;
+        Color32* data = static_cast<Color32*>(raw);
+        // Color32 is an implicit-lifetime type: uncleared storage holds pixels all the same.
+        if (clear) std::memset(raw, 0, bytes);
+        auto* made = new (std::nothrow) PixelBlock(data, count, 0, clear);
+        if (!made) ::operator delete (raw, std::align_val_t{kHeapAlignment});
+        return std::shared_ptr<PixelBlock>(made);
+    }
+    // Mapped on its own, starting on a 2 MiB boundary. Kernels that place large anonymous
+    // mappings there already need one call; otherwise the mapping is made 2 MiB longer and its
+    // unused ends go back at once.
+    const std::size_t length = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    constexpr int kProtection = PROT_READ | PROT_WRITE;
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+    void* block = mmap(nullptr, length, kProtection, kFlags, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(block) % kHugePageBytes != 0) {
+        munmap(block, length);
+        void* raw = mmap(nullptr, length + kHugePageBytes, kProtection, kFlags, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        const std::size_t tail = start + kHugePageBytes - aligned;
+        if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+        block = reinterpret_cast<void*>(aligned);
+    }
+    madvise(block, length, MADV_HUGEPAGE);  // advice only: without huge pages it still works
+    // Fresh anonymous pages read as zero bytes, which is transparent black; Color32 is an
+    // implicit-lifetime type, so the pixels need no construction pass that would touch them.
+    auto* data = std::launder(static_cast<Color32*>(block));
+    auto* made = new (std::nothrow) PixelBlock(data, count, length, true);
+    if (!made) munmap(block, length);
+    return std::shared_ptr<PixelBlock>(made);
+}
+
+PixelBlock::~PixelBlock() {
+    if (mappedBytes_ > 0)
+        munmap(data_, mappedBytes_);
+    else
+        ::operator delete (data_, std::align_val_t{kHeapAlignment});
+}
+
 Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain) {
-    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) return;
+    if (!ValidSize(width, height)) return;
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{});
+    OwnClearedPixels();
 }
 
 Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, bool mipChain)
-    : Texture2D(0, 0, mipChain) {
-    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) return;
+    : mipChain_(mipChain) {
+    if (!ValidSize(width, height)) return;
     width_ = width;
     height_ = height;
-    if (pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        pixels_ = std::move(pixels);
-    else
-        pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                       Color32{});
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        OwnClearedPixels();
+        return;
+    }
+    auto held = std::make_shared<std::vector<Color32>>(std::move(pixels));
+    pixels_ = held->data();
+    count_ = held->size();
+    storage_ = std::move(held);
+}
+
+Texture2D::Texture2D(int width, int height, std::shared_ptr<PixelBlock> block, std::size_t offset,
+                     bool mipChain)
+    : mipChain_(mipChain) {
+    if (!ValidSize(width, height)) return;
+    width_ = width;
+    height_ = height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (!block || offset > block->Size() || block->Size() - offset < count) {
+        OwnClearedPixels();
+        return;
+    }
+    pixels_ = block->Data() + offset;
+    count_ = count;
+    storage_ = std::move(block);
+}
+
+Texture2D::Texture2D(const Texture2D& other)
+    : Asset(other),
+      width_(other.width_),
+      height_(other.height_),
+      mipChain_(other.mipChain_),
+      filterMode_(other.filterMode_),
+      wrapMode_(other.wrapMode_),
+      applyCount_(other.applyCount_) {
+    if (other.count_ == 0) return;
+    OwnClearedPixels();
+    if (count_ == other.count_) std::memcpy(pixels_, other.pixels_, count_ * sizeof(Color32));
+}
+
+void Texture2D::OwnClearedPixels() {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(count);
+    if (!block) {
+        // Out of memory: an empty texture rather than a throw from a constructor.
+        width_ = height_ = 0;
+        return;
+    }
+    pixels_ = block->Data();
+    count_ = count;
+    storage_ = std::move(block);
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
-    if (pixels.size() != pixels_.size()) return false;
-    pixels_.assign(pixels.begin(), pixels.end());
+    if (pixels.size() != count_) return false;
+    if (count_ > 0) std::memcpy(pixels_, pixels.data(), count_ * sizeof(Color32));
     return true;
 }
 

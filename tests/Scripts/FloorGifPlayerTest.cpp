@@ -154,14 +154,19 @@ TEST_F(FloorGifPlayerTest, MissingOrUndecodableDataLogsAnErrorAndStaysInert) {
         bool hasAsset;
         Bytes data;
         const char* error;
+        std::vector<std::string> warnings;
     };
     const Case cases[] = {
         {false,
          {},
          "[FloorGifPlayer] gifData が未設定です。GIF ファイルの拡張子を .bytes に変えて "
-         "TextAsset として登録してください。"},
-        {true, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'g', 'i', 'f', 0, 0, 0, 0, 0},
-         "[FloorGifPlayer] GIF のデコードに失敗しました（フレーム数 0）。"},
+         "TextAsset として登録してください。",
+         {}},
+        {true,
+         Bytes{'n', 'o', 't', ' ', 'a', ' ', 'g', 'i', 'f', 0, 0, 0, 0, 0},
+         "[FloorGifPlayer] GIF のデコードに失敗しました（フレーム数 0）。",
+         {"[FloorGifPlayer] GIF の画像 0 枚のうち 0 フレームだけをデコードしました（GIF "
+          "ではありません）。"}},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -173,6 +178,7 @@ TEST_F(FloorGifPlayerTest, MissingOrUndecodableDataLogsAnErrorAndStaysInert) {
         world.Step(0.0f);
         EXPECT_EQ(log.Texts(platform::LogLevel::Error), std::vector<std::string>{c.error});
         EXPECT_EQ(log.Texts(platform::LogLevel::Info).size(), 0u);
+        EXPECT_EQ(log.Texts(platform::LogLevel::Warning), c.warnings);
         EXPECT_EQ(o.GetTransform().Find("FloorGif"), nullptr);
         p.Play();
         p.Resume();
@@ -180,6 +186,49 @@ TEST_F(FloorGifPlayerTest, MissingOrUndecodableDataLogsAnErrorAndStaysInert) {
         p.Pause();
         world.Step(0.1f);
         EXPECT_EQ(o.GetTransform().ChildCount(), 0);
+    }
+}
+
+TEST_F(FloorGifPlayerTest, WarnsWithBothCountsAndTheReasonWhenFramesWereLeftOut) {
+    const Bytes whole = FourFrameGif();
+    Bytes cut = whole;
+    cut.resize(cut.size() - 12);  // into the last image's descriptor: three frames remain
+    // Many frames on the largest canvas, a few hundred bytes on disk: more than the 1 GiB of
+    // frame textures the budget allows.
+    GifBuilder big(4096, 4096, kFrameColours);
+    const std::size_t fit = GifDecoder::kMaxTotalFramePixels / GifDecoder::kMaxCanvasPixels;
+    for (std::size_t i = 0; i <= fit; ++i) big.Image({0, 0, 1, 1, {0}});
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::vector<std::string> info, warnings;
+    };
+    const std::string decoded = "[FloorGifPlayer] デコード完了: ";
+    const Case cases[] = {
+        {"whole file", whole, {decoded + "4フレーム"}, {}},
+        {"cut off",
+         cut,
+         {decoded + "3フレーム"},
+         {"[FloorGifPlayer] GIF の画像 3 枚のうち 3 フレームだけをデコードしました"
+          "（ファイルが途中で切れています）。"}},
+        {"over the budget",
+         big.Trailer().bytes,
+         {decoded + std::to_string(fit) + "フレーム"},
+         {"[FloorGifPlayer] GIF の画像 " + std::to_string(fit + 1) + " 枚のうち " +
+          std::to_string(fit) + " フレームだけをデコードしました（フレームの総画素数が上限を" +
+          "超えました）。"}},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        platform::SceneObject& o = world.CreateObject("Player");
+        o.AddComponent<FloorGifPlayer>([&](FloorGifPlayer& p) {
+            p.gifData = platform::AssetStore::Create<platform::RawByteAsset>(c.data);
+        });
+        world.Step(0.0f);
+        EXPECT_EQ(log.Texts(platform::LogLevel::Info), c.info) << c.what;
+        EXPECT_EQ(log.Texts(platform::LogLevel::Warning), c.warnings) << c.what;
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 0u) << c.what;
+        world.DestroyImmediate(Ref<platform::SceneObject>(o));  // and its frames with it
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "GifTestSupport.h"
-#include "GiflibPeer.h"
+#include "peers/GiflibPeer.h"
 
 using giftest::Bytes;
 using giftest::Decoded;
@@ -84,12 +84,12 @@ TEST_P(GifAgainstGiflib, EveryImageDecodesToTheSameIndices) {
     ASSERT_EQ(oracle.lzw.size(), oracle.images.size());
     for (std::size_t i = 0; i < oracle.images.size(); ++i) {
         const OracleImage& img = oracle.images[i];
-        const Bytes ours = GifDecoderProbe::Lzw(oracle.lzw[i].data, oracle.lzw[i].minCodeSize,
-                                                static_cast<std::size_t>(img.w) * img.h);
+        const Bytes ours = giftest::Lzw(oracle.lzw[i].data, oracle.lzw[i].minCodeSize,
+                                        static_cast<std::size_t>(img.w) * img.h);
         ASSERT_EQ(ours.size(), img.raster.size()) << "image " << i;
         for (int stored = 0; stored < img.h; ++stored) {
             const int row =
-                img.interlaced ? GifDecoderProbe::DeinterlaceRow(stored, img.h) : stored;
+                img.interlaced ? GifDecoderSteps::DeinterlaceRow(stored, img.h) : stored;
             ASSERT_TRUE(std::equal(ours.begin() + stored * img.w,
                                    ours.begin() + (stored + 1) * img.w,
                                    img.raster.begin() + row * img.w))
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "tests/data/gif/interlaced.gif", "tests/data/gif/two_colour.gif",
                       "tests/data/gif/anim_optimized.gif", "tests/data/gif/anim_dispose.gif",
                       "tests/data/gif/local_tables.gif", "assets/haunt.gif"),
-    [](const auto& param) {
-        std::string name = param.param;
+    [](const auto& file) {
+        std::string name = file.param;
         name = name.substr(name.rfind('/') + 1);
         return name.substr(0, name.find('.'));
     });

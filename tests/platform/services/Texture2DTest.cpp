@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -50,6 +53,76 @@ TEST_F(Textures, TakesAnArrayOfTheRightSizeAndClearsOtherwise) {
     const Texture2D& huge = AssetStore::Create<Texture2D>(Texture2D::kMaxDimension + 1, 1, six);
     EXPECT_FALSE(huge.IsValid());
     EXPECT_TRUE(huge.GetPixels32().empty());
+}
+
+// Textures that adopt slices of one pixel block, as a decoder's frames do.
+TEST_F(Textures, SlicesOfOneBlockAreAdoptedAsTheyAreAndStayIndependent) {
+    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(8);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 8; ++i) block->Data()[i] = Color32{static_cast<std::uint8_t>(i), 0, 0, 255};
+    const std::weak_ptr<PixelBlock> watch = block;
+    Texture2D& first = AssetStore::Create<Texture2D>(2, 2, block, 0);
+    Texture2D& second = AssetStore::Create<Texture2D>(2, 2, block, 4);
+    block.reset();
+    EXPECT_EQ(first.Pixels().data(), watch.lock()->Data()) << "neither copied nor cleared";
+    EXPECT_EQ(second.GetPixel(0, 0).r, 4);
+    EXPECT_EQ(second.GetPixel(1, 1).r, 7);
+
+    first.SetPixel(1, 1, Color32{9, 9, 9, 9});
+    EXPECT_EQ(second.GetPixel(0, 0).r, 4) << "a write stays in its own slice";
+    AssetStore::Destroy(&first);
+    EXPECT_FALSE(watch.expired()) << "the other texture still holds the block";
+    EXPECT_EQ(second.GetPixel(1, 0).r, 5);
+    AssetStore::Destroy(&second);
+    EXPECT_TRUE(watch.expired()) << "the block goes with its last texture";
+}
+
+TEST_F(Textures, ASliceThatDoesNotFitItsBlockGivesAClearedTextureOfItsOwn) {
+    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(6);
+    std::fill(block->Data(), block->Data() + 6, Color32{1, 1, 1, 1});
+    for (std::size_t offset : {std::size_t{3}, std::size_t{7}}) {
+        const Texture2D& t = AssetStore::Create<Texture2D>(2, 2, block, offset);
+        EXPECT_EQ(t.GetPixels32(), std::vector<Color32>(4)) << offset;
+    }
+    const Texture2D& none = AssetStore::Create<Texture2D>(1, 1, nullptr, 0);
+    EXPECT_EQ(none.GetPixel(0, 0), Color32{});
+}
+
+TEST_F(Textures, ACopyOwnsACopyOfThePixels) {
+    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(4);
+    Texture2D& original = AssetStore::Create<Texture2D>(2, 2, block, 0);
+    original.SetPixel(0, 0, Color32{5, 6, 7, 8});
+    original.SetFilterMode(FilterMode::Point);
+    Texture2D& copy = AssetStore::Copy(original);
+    EXPECT_EQ(copy.GetPixels32(), original.GetPixels32());
+    EXPECT_EQ(copy.GetFilterMode(), FilterMode::Point);
+    copy.SetPixel(0, 0, Color32{});
+    EXPECT_EQ(original.GetPixel(0, 0), (Color32{5, 6, 7, 8}));
+    EXPECT_NE(copy.Pixels().data(), original.Pixels().data());
+}
+
+TEST_F(Textures, LargeBlocksStartOnAHugePageBoundaryAndReadAsTransparentBlack) {
+    const std::size_t count = PixelBlock::kHugePageMinBytes / sizeof(Color32) + 1000;
+    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(count);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Size(), count);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block->Data()) % PixelBlock::kHugePageBytes, 0u);
+    for (std::size_t i = 0; i < count; i += 4093) EXPECT_EQ(block->Data()[i], Color32{}) << i;
+    block->Data()[count - 1] = Color32{1, 2, 3, 4};  // the whole block is writable
+    EXPECT_TRUE(block->Cleared());
+    EXPECT_EQ(PixelBlock::Allocate(~std::size_t{0} / 2), nullptr) << "too large to have";
+}
+
+TEST_F(Textures, BlocksForOverwriteAreClearedOnlyWhenMappedFresh) {
+    const auto small = PixelBlock::AllocateForOverwrite(16);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(small->Cleared()) << "heap memory is left as it is";
+    const auto large =
+        PixelBlock::AllocateForOverwrite(PixelBlock::kHugePageMinBytes / sizeof(Color32));
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(large->Cleared()) << "fresh pages read as zero";
+    EXPECT_EQ(large->Data()[large->Size() - 1], Color32{});
+    EXPECT_TRUE(PixelBlock::Allocate(16)->Cleared());
 }
 
 }  // namespace
