@@ -32,9 +32,12 @@
 //
 // While an object is being destroyed: what is its child when its turn comes goes with it
 // (children moved out before then live on), children given to it by the callbacks go after its
-// own destroy callbacks (one whose own callback is still running further out leaves for the scene
-// root and goes at the end of the frame), components added to it are never created and go with
-// it, and its behaviours start no routine.
+// own destroy callbacks, components added to it are never created and go with it, and its
+// behaviours start no routine. A child that the world may not destroy at once when its turn comes
+// (a callback of it or of one below it still running further out, a copy being made in it, or a
+// destruction below it under way further out) leaves for the scene root and goes at the end of
+// the frame. A child whose own destruction began further out (moved in by a callback) leaves for
+// the scene root when this destruction ends, and goes when its own does.
 //
 // Several worlds may live at once. The current one (Current()) is the world whose step or
 // tear-down is running (the innermost, when one world's callback steps another), else the latest
