@@ -1,36 +1,56 @@
 // Randomized stress test of the engine core under reentrant callbacks.
 //
 // Each case is a seeded sequence of the core's public operations: create objects and templates,
-// add components, set active, set parent (to nullptr and into templates), copy (as a child and at
-// a pose), destroy now / after a delay / immediately (where allowed), destroy components, start
-// and stop routines (frame waits, timed waits of 0 and negative seconds), enable and disable,
-// step with frame times including 0 and negative, nested worlds made, stepped and torn down
-// inside callbacks, and assets made, copied and destroyed. Every callback of the test's own
-// behaviours (creation, enable, start-up, physics step, update, late update, disable, destroy,
-// application quit) and every routine step performs a few operations of its own, drawn from the
-// same seeded generator. A small model follows what should exist (worlds, objects, components,
-// routines, assets; parents, active flags, editor references, which references must read
-// missing) and which callbacks each component instance has had, and after every operation the
-// rules of the headers and of the architecture document are checked:
+// add components, set active, set parent (to nullptr, into templates, into another world), copy
+// (as a child and at a pose), destroy now / after a delay / immediately, destroy components and
+// Transforms, start and stop routines (frame waits, timed waits of 0, negative and NaN seconds,
+// through another behaviour), enable and disable, step with frame times including 0 and negative
+// (also from inside the same world's step), nested worlds made, stepped and torn down inside
+// callbacks, and assets made, copied and destroyed. Every callback of the test's own behaviours
+// (creation, enable, start-up, physics step, update, late update, disable, destroy, application
+// quit) and every routine step performs a few operations of its own, drawn from the same seeded
+// generator. A model follows what should exist (worlds, objects, components, routines, assets;
+// parents, active flags, editor references, which references must read missing, destruction
+// queues) and which callbacks each component instance has had, and after every operation the
+// rules of the headers (World.h, Component.h, SceneObject.h, Transform.h, Object.h, Asset.h,
+// Routine.h) are checked:
 //   - creation once, before enable, only on an object active in the scene; enable and disable
 //     alternate; start-up once, before the first update, only while enabled; no callback after
 //     destroy; destroy only when created, never while still enabled; a component is never freed
-//     without its destroy callback;
+//     without its destroy callback; a component added to an object being destroyed has none;
 //   - every component enabled through a frame starts and gets one update and one late update;
 //     the phases of a frame come in order (physics, start-up, update, routines, late update);
-//   - children are destroyed with, and before, their parent; a destroyed object reads missing
-//     and never again live; deferred and timed destruction at the frame the model expects; no
-//     live object keeps a freed parent or child;
+//   - a destroyed object reads missing and never again live; deferred and timed destruction at
+//     the frame the model expects, through any world; children go with, and before, their parent,
+//     except those moved out before their turn, those given to it while it is being destroyed
+//     (after its destroy callbacks), and those the world may not destroy at once when their turn
+//     comes, which leave for the scene root and go at the end of the frame; no destruction begins
+//     that nothing asked for, and each that begins ends; no live object keeps a freed parent or
+//     child;
+//   - DestroyImmediate is refused (one error, no callbacks, a destruction at the end of the frame)
+//     exactly when the world's lock says so, and does nothing more to what is being destroyed; a
+//     Step from inside the same world's step or callbacks is refused with one error; so are a
+//     parent of another world and the destruction of a Transform;
 //   - a reference never resolves to an object of another type, and a copy's references point
 //     into the copy only where the original's point into the copied hierarchy;
-//   - routines run their first step inside StartRoutine, resume when their wait is over (not
-//     before, not later), in the order they suspended, never into a destroyed or inactive
-//     behaviour, and a stopped routine runs no further step;
+//   - routines run their first step inside StartRoutine (nothing starts, with a warning, on an
+//     inactive object or a behaviour being destroyed), resume when their wait is over (not before,
+//     not later, a disabled behaviour's too), in the order they suspended, never into a destroyed
+//     or inactive behaviour; a stopped routine runs no further step; deactivation stops them all;
+//     another behaviour's StopRoutine does nothing;
 //   - copies are fresh components with callbacks of their own;
-//   - a world's tear-down leaves no live object or component of its own, leaves other worlds'
-//     objects and assets alone, and the current world is always a live one;
+//   - World::Current() is the innermost world whose step or tear-down runs, else the latest live
+//     one; a world's tear-down leaves no live object or component of its own, frees its own assets
+//     and leaves other worlds' objects and assets alone;
 //   - when everything is torn down, Object::LiveCount() and the asset count are back where they
 //     started (and, under the sanitizers, nothing leaked).
+// The model leaves open what the headers leave open, whether a timed destruction due on a frame's
+// edge (within rounding) comes in that frame or the next; and two outcomes that hang on the exact
+// moment of a turn inside the world's delivery, which it does not follow: which routines a
+// deactivation stopped when one of its callbacks changed the same active flags again, and whether
+// a child of an object being destroyed, locked at some moment of that destruction, was still
+// locked at its turn. For those it takes the engine's outcome and checks what follows from it.
+// Everything else it foresees.
 // A case runs in a child process (a crash or a sanitizer report is a failure too). A failing case
 // is shrunk by delta debugging over its operations and printed as C++-like lines to paste into a
 // regression test.
@@ -354,6 +374,9 @@ struct Harness {
         // order (those first seen together began from the outermost object down).
         std::uint64_t dyingSeq = 0;
         bool ownTeardown = false;  // its own components' disable and destroy callbacks began
+        // Its active flags were derived again while its destruction was under way: from then on it
+        // reads inactive, and so does what is below it.
+        bool inactiveWhileDying = false;
         // Given to an object whose destruction was under way after that object's own callbacks
         // began: it goes after them (callbacks before its destroy callbacks may still see it).
         bool givenLate = false;
@@ -607,8 +630,15 @@ struct Harness {
         int guard = 0;
         for (const Obj* p = &o; p && guard++ < 10000;
              p = p->parent.Valid() ? FindObj(p->parent) : nullptr)
-            if (!p->activeSelf) return false;
+            if (!p->activeSelf || p->inactiveWhileDying) return false;
         return true;
+    }
+
+    // The world derives the active flags of a subtree again: objects in it whose destruction is
+    // under way read inactive from now on.
+    void Refreshed(Key root) {
+        for (Key k : Subtree(root))
+            if (objs[k].dyingSince) objs[k].inactiveWhileDying = true;
     }
 
     StepInfo* Stepping(Key world) {
@@ -800,7 +830,10 @@ struct Harness {
             if (!so || so->GetTransform().Parent()) continue;
             o.parent = {};
             o.mayLeave = false;
-            if (!o.dyingSince) worlds[o.world].queue.push_back({k, -1.0});
+            if (!o.dyingSince) {
+                worlds[o.world].queue.push_back({k, -1.0});
+                Refreshed(k);
+            }
         }
     }
 
@@ -818,7 +851,10 @@ struct Harness {
                 SceneObject* so = GetObj(k);
                 if (so && !so->GetTransform().Parent()) {
                     o->parent = {};
-                    if (!o->dyingSince) worlds[o->world].queue.push_back({k, -1.0});
+                    if (!o->dyingSince) {
+                        worlds[o->world].queue.push_back({k, -1.0});
+                        Refreshed(k);
+                    }
                     continue;
                 }
             }
@@ -869,17 +905,29 @@ struct Harness {
         EndRoutinesOf(k, Rout::Ended);
     }
 
-    // The active flags this operation refreshes, and whether each object was active before. An
-    // outer operation refreshing some of them learns that their callbacks came in another order.
-    std::vector<bool> BeginWalk(OpFrame& frame, std::vector<Key> walk) {
+    // The active flags this operation refreshes (when it does), and whether each object was
+    // active before, which the engine's flags must show. An outer operation refreshing some of
+    // them learns that their callbacks came in another order.
+    std::vector<bool> BeginWalk(OpFrame& frame, Key root, bool refreshes) {
+        std::vector<Key> walk = Subtree(root);
+        std::vector<bool> wasActive;
+        for (Key k : walk) {
+            wasActive.push_back(ExpectedActive(objs[k]));
+            SceneObject* so = GetObj(k);
+            if (so && so->ActiveInHierarchy() != wasActive.back()) {
+                Violation("active-in-hierarchy", Name(k) + " ActiveInHierarchy() is " +
+                                                     (wasActive.back() ? "false" : "true"));
+                return wasActive;
+            }
+        }
+        if (!refreshes) return wasActive;
         for (auto& f : opStack)
             if (&f != &frame)
                 for (Key k : walk)
                     if (std::find(f.walk.begin(), f.walk.end(), k) != f.walk.end())
                         f.touched = true;
-        std::vector<bool> wasActive;
-        for (Key k : walk) wasActive.push_back(ExpectedActive(objs[k]));
         frame.walk = std::move(walk);
+        Refreshed(root);
         return wasActive;
     }
 
@@ -889,18 +937,6 @@ struct Harness {
         o.mayLeave = false;
         Obj* parent = FindObj(o.parent);
         o.givenLate = parent && parent->dyingSince && parent->ownTeardown;
-    }
-
-    // An object whose destruction is under way, or one above it: the engine derives no active
-    // flags for them the model could foresee.
-    bool DyingOnChain(Key k) {
-        for (int guard = 0; k.Valid() && guard < 10000; ++guard) {
-            Obj* o = FindObj(k);
-            if (!o) return false;
-            if (o->dyingSince) return true;
-            k = o->parent;
-        }
-        return false;
     }
 
     // An operation the engine refuses, or whose refusal it reports, logs that many errors.
@@ -1455,6 +1491,11 @@ struct Harness {
         w = &worlds[key];
         w->alive = false;
         w->ptr = nullptr;
+        // Its queue goes with it: an asset of another store that a destruction on the last
+        // frame's edge took stays gone, and one it did not take stays.
+        for (const Request& r : w->queue)
+            if (r.edge && r.target.kind == 'a' && !Live(assets[r.target].handle))
+                assets[r.target].dead = true;
         w->queue.clear();
         worldByPtr.erase(ptr);
         if (failed) return;
@@ -1679,8 +1720,10 @@ struct Harness {
             }
             case OpKind::StopRoutine: {
                 std::vector<Key> out;
+                // Mostly a waiting one; now and then one that ended or was stopped already.
+                const bool any = rng.Chance(0.15);
                 for (auto& [k, r] : routs)
-                    if (r.handle.IsSet() && r.state == Rout::Waiting) out.push_back(k);
+                    if (r.handle.IsSet() && (any || r.state == Rout::Waiting)) out.push_back(k);
                 if (out.empty()) return false;
                 op.a = out[static_cast<std::size_t>(rng.Below(int(out.size())))];
                 // Now and then through another behaviour, which ignores it.
@@ -1904,7 +1947,9 @@ bool Harness::ExecuteOp(const Op& op) {
             Print(Name(op.a) + ".SetActive(" + (op.i ? "true" : "false") + ");");
             Executed(op);
             Frame frame(*this, op, objs[op.a].world);
-            std::vector<bool> wasActive = BeginWalk(frame.Get(), Subtree(op.a));
+            std::vector<bool> wasActive =
+                BeginWalk(frame.Get(), op.a, objs[op.a].activeSelf != (op.i != 0));
+            if (failed) return true;
             objs[op.a].activeSelf = op.i != 0;
             o->SetActive(op.i != 0);
             StopRoutinesOfDeactivated(frame.Get(), wasActive);
@@ -1926,7 +1971,8 @@ bool Harness::ExecuteOp(const Op& op) {
                   ");" + (foreign ? "  // refused: another world" : ""));
             Executed(op);
             Frame frame(*this, op, objs[op.a].world);
-            std::vector<bool> wasActive = BeginWalk(frame.Get(), Subtree(op.a));
+            std::vector<bool> wasActive = BeginWalk(frame.Get(), op.a, !foreign && !cycle && !same);
+            if (failed) return true;
             if (!foreign && !cycle && !same) {
                 objs[op.a].parent = op.b;
                 objs[op.a].templateRoot = false;
@@ -2110,7 +2156,7 @@ bool Harness::ExecuteOp(const Op& op) {
             // destroyed (a warning each); a disabled behaviour may start routines.
             const Key owner = comps[op.a].owner;
             const bool active = p->GetSceneObject().ActiveInHierarchy();
-            if (!DyingOnChain(owner) && active != ExpectedActive(objs[owner]))
+            if (active != ExpectedActive(objs[owner]))
                 return Violation("active-in-hierarchy", Name(owner) + " ActiveInHierarchy() is " +
                                                             (active ? "true" : "false")),
                        true;
