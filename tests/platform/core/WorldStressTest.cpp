@@ -76,10 +76,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -199,6 +199,8 @@ struct Op {
     std::vector<Wait> plan;
 };
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
 std::uint32_t Bits(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -256,6 +258,7 @@ Op Deserialize(const std::string& text) {
 
 std::string F(float v) {
     if (std::isnan(v)) return "std::nanf(\"\")";
+    if (std::isinf(v)) return v > 0 ? "kInfinity" : "-kInfinity";
     std::string t = ToText(v);
     if (t.find('.') == std::string::npos && t.find('e') == std::string::npos) t += ".0";
     return t + "f";
@@ -1694,8 +1697,9 @@ struct Harness {
                 op.b = op.a.kind == 'a' ? PickWorld(home) : WorldOf(op.a);
                 if (op.a.kind != 'a' && rng.Chance(0.05)) op.b = PickWorld(home);
                 if (op.kind == OpKind::Destroy) {
-                    op.f =
-                        rng.Chance(0.5) ? 0.0f : rng.Pick({0.01f, 0.02f, 0.05f, 0.1f, 0.3f, -0.5f});
+                    op.f = rng.Chance(0.5)    ? 0.0f
+                           : rng.Chance(0.02) ? rng.Pick({std::nanf(""), kInfinity})
+                                              : rng.Pick({0.01f, 0.02f, 0.05f, 0.1f, 0.3f, -0.5f});
                     op.i = rng.Chance(0.2);
                 }
                 return op.b.Valid();
@@ -1713,7 +1717,7 @@ struct Harness {
                     else
                         op.plan.push_back(
                             {'s', rng.Chance(0.03)
-                                      ? std::nanf("")
+                                      ? rng.Pick({std::nanf(""), kInfinity})
                                       : rng.Pick({0.0f, -0.25f, 0.01f, 0.02f, 0.05f, 0.1f, 0.3f})});
                 }
                 return op.a.Valid();
@@ -1749,8 +1753,11 @@ struct Harness {
                     for (auto& [k, w] : worlds)
                         if (w.alive && !Busy(k)) op.a = k;
                 }
-                op.f = rng.Pick(
-                    {0.0f, 0.005f, 0.01f, 1.0f / 72.0f, 0.02f, 0.05f, 0.1f, 0.1f, 0.25f, -0.1f});
+                // Now and then a frame time that is not a number, or very rarely endless.
+                op.f = rng.Chance(0.01)    ? std::nanf("")
+                       : rng.Chance(0.002) ? kInfinity
+                                           : rng.Pick({0.0f, 0.005f, 0.01f, 1.0f / 72.0f, 0.02f,
+                                                       0.05f, 0.1f, 0.1f, 0.25f, -0.1f});
                 return op.a.Valid();
             case OpKind::CreateWorld: {
                 int alive = 0;
