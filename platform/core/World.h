@@ -101,9 +101,8 @@ class World {
     SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation);
     // Deferred destruction (end of this frame, or the first frame whose game time has reached
     // `delay` seconds past now; a delay that is not above 0, NaN included, means this frame).
-    // Works for scene objects, components and assets. An object of
-    // another world is destroyed by its own world, on that world's frames. Destroying what is
-    // destroyed already does nothing.
+    // Works for scene objects, components and assets. An object of another world is destroyed by
+    // its own world, on that world's frames. Destroying what is destroyed already does nothing.
     void Destroy(Ref<Object> object, float delay = 0.0f);
     // Destroys at once. Refused (logged, then deferred as Destroy) while the world is locked for
     // it (see the top of this file).
