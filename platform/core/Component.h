@@ -147,7 +147,9 @@ class Behaviour : public Component {
     void StopAllRoutines();
     // Routines and the enable flag: a disabled behaviour keeps its routines, which go on
     // resuming, and may start new ones; deactivating its object (or destroying it) ends them all,
-    // whether or not it is enabled.
+    // whether or not it is enabled. A behaviour whose object a callback of that deactivation made
+    // active again before the deactivation reached it (objects top down, components in order)
+    // keeps them.
 
   protected:
     // Shorthands for the world's clock and random.

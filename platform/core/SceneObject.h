@@ -39,7 +39,9 @@ class SceneObject final : public Object {
     bool ActiveInHierarchy() const { return life_.activeInHierarchy; }
     void SetActive(bool active);
     bool IsTemplate() const { return life_.isTemplate; }
-    // Its destruction has begun (it is still there until its destruction ends).
+    // Its destruction has begun (it is still there until its destruction ends). Its active flag
+    // reads as before until something derives the flags again (SetActive, or re-parenting it or
+    // an object above it): from then on it, and what is below it, read inactive.
     bool IsBeingDestroyed() const { return life_.destroying; }
 
     // Adds a component, after the components it requires. `init` runs on the new component

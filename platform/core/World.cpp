@@ -94,8 +94,9 @@ void World::RunStarts() {
 
 void World::Step(float deltaTime) {
     if (stepping_ || callbackDepth_ > 0) {
-        LogError("World::Step was called from inside the same world's step or callback; the call "
-                 "is ignored");
+        LogError(
+            "World::Step was called from inside the same world's step or callback; the call "
+            "is ignored");
         return;
     }
     stepping_ = true;

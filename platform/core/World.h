@@ -3,7 +3,8 @@
 // key input, the routine scheduler, the service systems and its asset store.
 //
 // Step(dt) runs one frame:
-//   1. game time += dt * time scale; frame time = that scaled dt;
+//   1. game time += dt * time scale (a dt that is not above 0, NaN included, counts as 0);
+//      frame time = that scaled dt;
 //   2. physics steps while the fixed clock lags game time (at most kMaxPhysicsSteps a frame):
 //      physics-step callbacks, then each system's PhysicsStep (rigid bodies, trigger contacts);
 //      during them GameTime() is the fixed clock and FrameTime() the fixed step;
@@ -32,14 +33,18 @@
 //
 // While an object is being destroyed: what is its child when its turn comes goes with it
 // (children moved out before then live on), children given to it by the callbacks go after its
-// own destroy callbacks (one whose own callback is still running further out leaves for the scene
-// root and goes at the end of the frame), components added to it are never created and go with
-// it, and its behaviours start no routine.
+// own destroy callbacks, components added to it are never created and go with it, and its
+// behaviours start no routine. A child that the world may not destroy at once when its turn comes
+// (a callback of it or of one below it still running further out, a copy being made in it, or a
+// destruction below it under way further out) leaves for the scene root and goes at the end of
+// the frame. A child whose own destruction began further out (moved in by a callback) leaves for
+// the scene root when this destruction ends, and goes when its own does.
 //
 // Several worlds may live at once. The current one (Current()) is the world whose step or
 // tear-down is running (the innermost, when one world's callback steps another), else the latest
 // constructed that still lives; worlds may be torn down in any order, but not from inside their
-// own step. Code that has no scene at hand (asset creation, logging) works through it.
+// own step, callbacks or routine steps (the world's own code is still running there). Code that
+// has no scene at hand (asset creation, logging) works through it.
 
 #include <cstdint>
 #include <memory>
@@ -95,9 +100,9 @@ class World {
     // At a world position and rotation, without a parent.
     SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation);
     // Deferred destruction (end of this frame, or the first frame whose game time has reached
-    // `delay` seconds past now). Works for scene objects, components and assets. An object of
-    // another world is destroyed by its own world, on that world's frames. Destroying what is
-    // destroyed already does nothing.
+    // `delay` seconds past now; a delay that is not above 0, NaN included, means this frame).
+    // Works for scene objects, components and assets. An object of another world is destroyed by
+    // its own world, on that world's frames. Destroying what is destroyed already does nothing.
     void Destroy(Ref<Object> object, float delay = 0.0f);
     // Destroys at once. Refused (logged, then deferred as Destroy) while the world is locked for
     // it (see the top of this file).

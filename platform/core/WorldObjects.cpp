@@ -336,6 +336,10 @@ void World::DestroySceneObject(SceneObject& object) {
         if (c.life_.created) Deliver(c, [](Component& x) { x.OnDestroy(); });
     }
     destroyChildren();
+    // Left among its children is only what a callback moved in while its own destruction was
+    // under way further out: it must not keep a freed parent, so it leaves for the scene root and
+    // ends where its destruction began.
+    while (!self.Children().empty()) self.Children().back()->Unlink();
     object.life_.activeInHierarchy = false;
     object.GetTransform().Unlink();
     std::unique_ptr<SceneObject> doomed = std::move(objects_[object.worldIndex_]);

@@ -1,7 +1,6 @@
 // Callbacks and routine steps that change the scene while the world is in the middle of
 // delivering them: the shapes the core's stress test (WorldStressTest.cpp) shrank its failures
-// to. Each test that is DISABLED_ shows a known fault of the core; enable it, and turn off the
-// fault's switch in WorldStressTest.cpp, once its fix lands.
+// to, each a fault of the core that is mended.
 
 #include <gtest/gtest.h>
 
@@ -392,6 +391,33 @@ TEST_F(WorldReentrancy, DestroyImmediateOfTheParentOfAnObjectBeingDestroyed) {
     // Children first: the child's destroy comes before its parent's.
     auto at = [&](const std::string& e) { return std::find(trace.begin(), trace.end(), e); };
     EXPECT_LT(at("c:destroy"), at("p:destroy"));
+}
+
+// An object whose destruction is under way is moved, by a callback, into an object whose
+// destruction began inside its own and ends first: the inner one must not leave it a freed parent.
+TEST_F(WorldReentrancy, DyingObjectMovedIntoAnObjectWhoseDestructionEndsFirst) {
+    for (bool tearDown : {false, true}) {
+        SCOPED_TRACE(tearDown ? "world torn down" : "DestroyImmediate");
+        trace.clear();
+        Ref<SceneObject> rx, rd;
+        {
+            World w(12);
+            auto& x = w.CreateObject("x");
+            auto& d = w.CreateObject("d");
+            rx = &x;
+            rd = &d;
+            Add(x, "x").onDisable = [&] { w.DestroyImmediate(rd); };
+            Add(d, "d").onDisable = [&] { x.GetTransform().SetParent(&d.GetTransform()); };
+            if (!tearDown) {
+                w.DestroyImmediate(rx);
+                EXPECT_FALSE(rx);
+                EXPECT_FALSE(rd);
+            }
+        }
+        EXPECT_FALSE(rx);
+        EXPECT_FALSE(rd);
+        ExpectCompleteLives(trace);
+    }
 }
 
 TEST_F(WorldReentrancy, BehaviourDisabledWhileItsObjectIsDeactivatedStaysDisabled) {

@@ -1,47 +1,59 @@
 // Randomized stress test of the engine core under reentrant callbacks.
 //
 // Each case is a seeded sequence of the core's public operations: create objects and templates,
-// add components, set active, set parent (to nullptr and into templates), copy (as a child and at
-// a pose), destroy now / after a delay / immediately (where allowed), destroy components, start
-// and stop routines (frame waits, timed waits of 0 and negative seconds), enable and disable,
-// step with frame times including 0 and negative, nested worlds made, stepped and torn down
-// inside callbacks, and assets made, copied and destroyed. Every callback of the test's own
-// behaviours (creation, enable, start-up, physics step, update, late update, disable, destroy,
-// application quit) and every routine step performs a few operations of its own, drawn from the
-// same seeded generator. A small model follows what should exist (worlds, objects, components,
-// routines, assets; parents, active flags, editor references, which references must read
-// missing) and which callbacks each component instance has had, and after every operation the
-// rules of the headers and of the architecture document are checked:
+// add components, set active, set parent (to nullptr, into templates, into another world), copy
+// (as a child and at a pose), destroy now / after a delay / immediately, destroy components and
+// Transforms, start and stop routines (frame waits, timed waits of 0, negative and NaN seconds,
+// through another behaviour), enable and disable, step with frame times including 0 and negative
+// (also from inside the same world's step), nested worlds made, stepped and torn down inside
+// callbacks, and assets made, copied and destroyed. Every callback of the test's own behaviours
+// (creation, enable, start-up, physics step, update, late update, disable, destroy, application
+// quit) and every routine step performs a few operations of its own, drawn from the same seeded
+// generator. A model follows what should exist (worlds, objects, components, routines, assets;
+// parents, active flags, editor references, which references must read missing, destruction
+// queues) and which callbacks each component instance has had, and after every operation the
+// rules of the headers (World.h, Component.h, SceneObject.h, Transform.h, Object.h, Asset.h,
+// Routine.h) are checked:
 //   - creation once, before enable, only on an object active in the scene; enable and disable
 //     alternate; start-up once, before the first update, only while enabled; no callback after
 //     destroy; destroy only when created, never while still enabled; a component is never freed
-//     without its destroy callback;
+//     without its destroy callback; a component added to an object being destroyed has none;
 //   - every component enabled through a frame starts and gets one update and one late update;
 //     the phases of a frame come in order (physics, start-up, update, routines, late update);
-//   - children are destroyed with, and before, their parent; a destroyed object reads missing
-//     and never again live; deferred and timed destruction at the frame the model expects; no
-//     live object keeps a freed parent or child;
+//   - a destroyed object reads missing and never again live; deferred and timed destruction at
+//     the frame the model expects, through any world; children go with, and before, their parent,
+//     except those moved out before their turn, those given to it while it is being destroyed
+//     (after its destroy callbacks), and those the world may not destroy at once when their turn
+//     comes, which leave for the scene root and go at the end of the frame; no destruction begins
+//     that nothing asked for, and each that begins ends; no live object keeps a freed parent or
+//     child;
+//   - DestroyImmediate is refused (one error, no callbacks, a destruction at the end of the frame)
+//     exactly when the world's lock says so, and does nothing more to what is being destroyed; a
+//     Step from inside the same world's step or callbacks is refused with one error; so are a
+//     parent of another world and the destruction of a Transform;
 //   - a reference never resolves to an object of another type, and a copy's references point
 //     into the copy only where the original's point into the copied hierarchy;
-//   - routines run their first step inside StartRoutine, resume when their wait is over (not
-//     before, not later), in the order they suspended, never into a destroyed or inactive
-//     behaviour, and a stopped routine runs no further step;
+//   - routines run their first step inside StartRoutine (nothing starts, with a warning, on an
+//     inactive object or a behaviour being destroyed), resume when their wait is over (not before,
+//     not later, a disabled behaviour's too), in the order they suspended, never into a destroyed
+//     or inactive behaviour; a stopped routine runs no further step; deactivation stops them all;
+//     another behaviour's StopRoutine does nothing;
 //   - copies are fresh components with callbacks of their own;
-//   - a world's tear-down leaves no live object or component of its own, leaves other worlds'
-//     objects and assets alone, and the current world is always a live one;
+//   - World::Current() is the innermost world whose step or tear-down runs, else the latest live
+//     one; a world's tear-down leaves no live object or component of its own, frees its own assets
+//     and leaves other worlds' objects and assets alone;
 //   - when everything is torn down, Object::LiveCount() and the asset count are back where they
 //     started (and, under the sanitizers, nothing leaked).
+// The model leaves open what the headers leave open, whether a timed destruction due on a frame's
+// edge (within rounding) comes in that frame or the next; and two outcomes that hang on the exact
+// moment of a turn inside the world's delivery, which it does not follow: which routines a
+// deactivation stopped when one of its callbacks changed the same active flags again, and whether
+// a child of an object being destroyed, locked at some moment of that destruction, was still
+// locked at its turn. For those it takes the engine's outcome and checks what follows from it.
+// Everything else it foresees.
 // A case runs in a child process (a crash or a sanitizer report is a failure too). A failing case
 // is shrunk by delta debugging over its operations and printed as C++-like lines to paste into a
 // regression test.
-//
-// Known faults: kKnownFaults below lists the faults of the core that are known and not yet
-// mended. While a fault's `stepAround` is true, the run steps around the situations that set it
-// off (it skips the operation, or accepts the faulty outcome where skipping is not possible), so
-// that the bounded run passes and catches everything else. Once a fix lands, set its switch to
-// false (and enable its DISABLED_ regression test in WorldReentrancyTest.cpp).
-// HR_STRESS_KNOWN_FAULTS overrides the table for one run: "none" steps around nothing, "all"
-// around everything, or a comma-separated list of the names to step around.
 //
 // Environment:
 //   HR_STRESS_SECONDS         seconds per shard (default 15; CTest runs four shards)
@@ -51,7 +63,6 @@
 //   HR_STRESS_SHRINK_SECONDS  time for shrinking a failure (default 60)
 //   HR_STRESS_FORK            0 runs the cases in the test process (for a debugger; no shrinking
 //                             of crashes)
-//   HR_STRESS_KNOWN_FAULTS    see above
 // A failing case again (the failure prints its seed and its shrunk program):
 //   HR_STRESS_SEED=N HR_STRESS_RUNS=1 build-asan/tests/test_platform_core
 //       --gtest_filter='Shards/WorldStress.*/0'
@@ -65,10 +76,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -93,92 +104,6 @@
 using namespace platform;
 
 namespace {
-
-// ---- known faults ------------------------------------------------------------------------------
-
-enum Fault {
-    kCopyRevivesStaleReference,
-    kInnerWorldDestroysOuterAssets,
-    kChildAddedToDyingObjectOutlivesIt,
-    kComponentListChangedWhileDestroying,
-    kDestroyImmediateDuringActivationChange,
-    kFirstRoutineStepCannotStopItself,
-    kDestroyAcrossWorlds,
-    kWorldsDeletedOutOfOrder,
-    kStepRestoresStaleCurrentWorld,
-    kSiblingDestroyedImmediatelyWhileParentDies,
-    kDisableDuringActivationChangeIsLost,
-    kAncestorDestroyedImmediatelyWhileChildDies,
-    kFaultCount
-};
-
-struct KnownFault {
-    const char* name;
-    const char* shape;  // what the run steps around while the fault is known
-    bool stepAround;
-};
-
-KnownFault kKnownFaults[kFaultCount] = {
-    {"CopyRevivesStaleReference",
-     "copying a hierarchy in which a component holds a missing reference whose slot index is "
-     "now used by an object or component of that hierarchy",
-     false},
-    {"InnerWorldDestroysOuterAssets",
-     "tearing a world down destroys the assets of the other worlds (accepted, not skipped)", false},
-    {"ChildAddedToDyingObjectOutlivesIt",
-     "creating, re-parenting or copying an object into an object that is being destroyed", false},
-    {"ComponentListChangedWhileDestroying",
-     "adding a component to, or destroying at once a component of, an object that is being "
-     "destroyed",
-     false},
-    {"DestroyImmediateDuringActivationChange",
-     "destroying at once, from a callback, an object whose active flag is being refreshed", false},
-    {"FirstRoutineStepCannotStopItself",
-     "stopping all routines of a behaviour, or deactivating its object, while one of its "
-     "routines runs its first step",
-     false},
-    {"DestroyAcrossWorlds", "destroying an object or component through another world", false},
-    {"WorldsDeletedOutOfOrder",
-     "deleting a world that is not the latest one made, or making a world while one is being "
-     "torn down",
-     false},
-    {"StepRestoresStaleCurrentWorld",
-     "deleting, inside a step of another world, the world that was current when that step began "
-     "(skipped); a world made inside a step is not current after it (accepted)",
-     false},
-    {"SiblingDestroyedImmediatelyWhileParentDies",
-     "destroying at once, from a callback during an object's destruction, an object of the "
-     "dying subtree that has not had its turn yet",
-     false},
-    {"DisableDuringActivationChangeIsLost",
-     "enabling or disabling a behaviour from a callback while its object's active flag is being "
-     "refreshed",
-     false},
-    {"AncestorDestroyedImmediatelyWhileChildDies",
-     "destroying at once, from a callback, an object with a descendant in the middle of its "
-     "destruction",
-     false},
-};
-
-bool SteppedAround(Fault f) {
-    return kKnownFaults[f].stepAround;
-}
-
-void ApplyKnownFaultOverride() {
-    const char* env = std::getenv("HR_STRESS_KNOWN_FAULTS");
-    if (!env) return;
-    std::string list = env;
-    for (auto& f : kKnownFaults) {
-        if (list == "all") {
-            f.stepAround = true;
-        } else if (list == "none") {
-            f.stepAround = false;
-        } else {
-            f.stepAround =
-                ("," + list + ",").find("," + std::string(f.name) + ",") != std::string::npos;
-        }
-    }
-}
 
 // ---- generator, keys, operations ---------------------------------------------------------------
 
@@ -274,6 +199,8 @@ struct Op {
     std::vector<Wait> plan;
 };
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
 std::uint32_t Bits(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -331,6 +258,7 @@ Op Deserialize(const std::string& text) {
 
 std::string F(float v) {
     if (std::isnan(v)) return "std::nanf(\"\")";
+    if (std::isinf(v)) return v > 0 ? "kInfinity" : "-kInfinity";
     std::string t = ToText(v);
     if (t.find('.') == std::string::npos && t.find('e') == std::string::npos) t += ".0";
     return t + "f";
@@ -420,7 +348,8 @@ struct Harness {
 
     struct Request {
         Key target;
-        double due;  // game time, negative for "this frame"
+        double due;         // game time, negative for "this frame"
+        bool edge = false;  // due on the last frame's edge: that frame or the next, either is right
     };
 
     struct WorldEnt {
@@ -441,8 +370,23 @@ struct Harness {
         bool activeSelf = true;
         std::vector<Key> comps;
         bool dead = false, seenMissing = false;
-        bool fuzzy = false;      // outcome left open: adopt the engine's state at the next check
-        bool mayVanish = false;  // may be destroyed at any later point
+        // Its destruction under way, as IsBeingDestroyed() first showed it: the model's clock at
+        // that moment (0: not seen). Everything running since then runs inside that destruction.
+        std::uint64_t dyingSince = 0;
+        // Destructions under way at one time run one inside the other; this counts them in that
+        // order (those first seen together began from the outermost object down).
+        std::uint64_t dyingSeq = 0;
+        bool ownTeardown = false;  // its own components' disable and destroy callbacks began
+        // Its active flags were derived again while its destruction was under way: from then on it
+        // reads inactive, and so does what is below it.
+        bool inactiveWhileDying = false;
+        // Given to an object whose destruction was under way after that object's own callbacks
+        // began: it goes after them (callbacks before its destroy callbacks may still see it).
+        bool givenLate = false;
+        // While a child of a dying object, it could not be destroyed at once (a callback of it
+        // or below it ran further out, a copy being made was in it, or a destruction below it
+        // ran further out): the dying object's turn may leave it at the scene root.
+        bool mayLeave = false;
     };
 
     struct Comp {
@@ -451,7 +395,8 @@ struct Harness {
         bool quiet = false;
         bool enabledFlag = true;
         Handle target, peer, asset;  // expected editor references
-        bool dead = false, seenMissing = false, fuzzy = false, mayVanish = false;
+        bool dead = false, seenMissing = false;
+        bool neverCreated = false;  // added to an object whose destruction was under way
     };
 
     struct Rout {
@@ -464,13 +409,15 @@ struct Harness {
         std::uint64_t suspendFrame = 0, lastStepFrame = 0, seq = 0;
         double suspendTime = 0.0;
         Wait wait;
+        // Stopped or not, as the engine's order of delivery went (an activation change from a
+        // callback in the middle of a deactivation): the model takes the engine's word once.
         bool fuzzy = false;
     };
 
     struct AssetEnt {
         Key key, owner;
         Handle handle;
-        bool dead = false, seenMissing = false, mayVanish = false;
+        bool dead = false, seenMissing = false;
     };
 
     struct StepInfo {
@@ -479,15 +426,20 @@ struct Harness {
         double gameTime = 0.0;
         int phase = 0;
         std::uint64_t lastResumeSeq = 0;
-        const World* outer = nullptr;  // the current world when the step began
+        std::size_t depth = 0;  // callbacks running when the step began
         std::vector<std::pair<const ProbeBase*, std::uint64_t>> steady;  // enabled at the start
     };
 
     struct OpFrame {
         const Op* op;
         Key world;
-        std::vector<Key> walk;  // objects whose active flags this operation refreshes
-        Key immediate;          // target of a DestroyImmediate
+        std::uint64_t start = 0;    // the model's clock when it began
+        std::vector<Key> walk;      // objects whose active flags this operation refreshes
+        bool touched = false;       // an inner operation refreshed some of them again
+        Key immediate;              // target of a DestroyImmediate
+        bool immediateNow = false;  // ... which destroys it at once
+        Key copyRoot;               // an Instantiate's copy, once its callbacks began
+        bool refused = false;       // a Step the world refuses
     };
 
     struct CbFrame {
@@ -495,6 +447,8 @@ struct Harness {
         Key comp, obj, world, routine;
         int cb;    // callback kind, or -1 for a routine step
         int step;  // routine step
+        std::uint64_t start = 0;
+        bool destroying = false;  // a disable or destroy callback of the component's destruction
     };
 
     struct PendingCopy {
@@ -502,8 +456,8 @@ struct Harness {
         Key world, parent;
         Handle original;
         bool mapped = false;
-        bool fuzzy = false;
         std::vector<Key> copies;
+        std::size_t errorsAtStart = 0, errorsExpected = 0;  // before its first callback
     };
 
     struct Ctx {
@@ -532,9 +486,13 @@ struct Harness {
     std::vector<StepInfo> stepStack;
     std::vector<PendingCopy> pendingCopies;
     std::vector<Ctx> ctx;
-    // Objects moved out of a subtree that may be being destroyed: the engine may destroy them
-    // all the same (it listed them), so they count as maybe dying until the next check.
-    std::set<Key> stickyDying;
+    // Counts the moments the model sees: operations begun and callbacks entered. An object's
+    // destruction that was first seen at moment t runs inside everything begun before t.
+    std::uint64_t clock = 0;
+    std::vector<Key> dying;  // objects seen with their destruction under way, not yet settled
+    int entering = -2;       // the callback kind being entered while the model looks
+    std::uint64_t dyingCount = 0;
+    std::size_t errors = 0, warnings = 0;  // logged by the engine
 
     int nextId = 1;
     int worldOrder = 0;
@@ -675,8 +633,15 @@ struct Harness {
         int guard = 0;
         for (const Obj* p = &o; p && guard++ < 10000;
              p = p->parent.Valid() ? FindObj(p->parent) : nullptr)
-            if (!p->activeSelf) return false;
+            if (!p->activeSelf || p->inactiveWhileDying) return false;
         return true;
+    }
+
+    // The world derives the active flags of a subtree again: objects in it whose destruction is
+    // under way read inactive from now on.
+    void Refreshed(Key root) {
+        for (Key k : Subtree(root))
+            if (objs[k].dyingSince) objs[k].inactiveWhileDying = true;
     }
 
     StepInfo* Stepping(Key world) {
@@ -685,32 +650,63 @@ struct Harness {
         return nullptr;
     }
 
+    // A world refuses a Step from inside its own step, and from inside one of its callbacks or
+    // routine steps.
+    bool StepRefused(Key world) {
+        if (Stepping(world)) return true;
+        for (auto& c : cbStack)
+            if (c.world == world) return true;
+        return false;
+    }
+
+    // An operation on the world runs further out: the generator tears such a world down never,
+    // and steps it only now and then (to see the refusal).
     bool Busy(Key world) {
         for (auto& f : opStack)
             if (f.world == world) return true;
-        // A world is not stepped from inside its own callbacks (refused by the header).
         for (auto& c : cbStack)
             if (c.world == world) return true;
         WorldEnt* w = FindWorld(world);
         return Stepping(world) != nullptr || !w || w->tearingDown;
     }
 
+    // What World::Current() names: the innermost world whose step or tear-down runs, else the
+    // latest one made that still lives.
+    World* ExpectedCurrent() {
+        for (auto it = opStack.rbegin(); it != opStack.rend(); ++it) {
+            bool running = (it->op->kind == OpKind::Step && !it->refused) ||
+                           it->op->kind == OpKind::DestroyWorld;
+            auto w = worlds.find(it->world);
+            if (running && w != worlds.end() && w->second.ptr) return w->second.ptr;
+        }
+        Key latest = LatestWorld(true);
+        return latest.Valid() ? worlds[latest].ptr : nullptr;
+    }
+
+    // Frame step 7 of a step has begun: the outermost callback inside the step is a disable or
+    // destroy callback (steps 2 to 6 deliver none from the step itself).
+    bool InDestructions(const StepInfo& s) const {
+        int cb = cbStack.size() > s.depth    ? cbStack[s.depth].cb
+                 : cbStack.size() == s.depth ? entering
+                                             : -2;
+        return cb == kDisable || cb == kDestroy;
+    }
+
     bool DueNow(const WorldEnt& w, const Request& r) {
-        const StepInfo* s = nullptr;
-        for (auto& x : stepStack)
-            if (x.world == w.key) s = &x;
-        if (!s) return false;
+        const StepInfo* s = Stepping(w.key);
+        if (!s || !InDestructions(*s)) return false;
         return r.due < 0.0 || r.due <= s->gameTime + 1e-6;
     }
 
-    // Whether an object may be in the middle of its destruction: a DestroyImmediate of it or of a
-    // parent is running, its world is stepping with its destruction due in this frame, or its
-    // world is being torn down. Conservative: also true earlier in a frame whose end destroys it.
-    bool MaybeDying(Key k) {
+    // Whether the destruction of an object may begin now: a DestroyImmediate of it or of one
+    // above it runs, one above it is being destroyed, its world is being torn down, or its world
+    // destroys what is due and it or one above it is.
+    bool MayBeginDying(Key k) {
+        const Key self = k;
         for (int guard = 0; k.Valid() && guard < 10000; ++guard) {
             Obj* o = FindObj(k);
             if (!o) return false;
-            if (stickyDying.count(k)) return true;
+            if (k != self && o->dyingSince) return true;
             for (auto& f : opStack)
                 if (f.op->kind == OpKind::DestroyImmediate && f.immediate == k) return true;
             WorldEnt* w = FindWorld(o->world);
@@ -722,65 +718,181 @@ struct Harness {
         return false;
     }
 
-    bool MaybeDyingComp(Key k) {
+    // Some destruction of objects may be running: only then can one begin.
+    bool DestructionRunning() {
+        for (auto& f : opStack)
+            if (f.op->kind == OpKind::DestroyImmediate || f.op->kind == OpKind::DestroyWorld)
+                return true;
+        for (auto& s : stepStack)
+            if (InDestructions(s)) return true;
+        return false;
+    }
+
+    // A component's destruction is under way: its object's, or its own (inside its own disable or
+    // destroy callback of that destruction).
+    bool CompDestroying(Key k) {
         Comp* c = FindComp(k);
         if (!c) return false;
-        for (auto& f : opStack)
-            if (f.op->kind == OpKind::DestroyImmediate && f.immediate == k) return true;
-        Obj* o = FindObj(c->owner);
-        if (o) {
-            WorldEnt* w = FindWorld(o->world);
-            if (w)
-                for (const Request& r : w->queue)
-                    if (r.target == k && DueNow(*w, r)) return true;
-        }
-        return MaybeDying(c->owner);
-    }
-
-    bool ComponentTargeted(Key k) {
-        for (auto& f : opStack)
-            if (f.op->kind == OpKind::DestroyImmediate && f.immediate == k) return true;
-        Comp* c = FindComp(k);
-        Obj* o = c ? FindObj(c->owner) : nullptr;
-        WorldEnt* w = o ? FindWorld(o->world) : nullptr;
-        if (w)
-            for (const Request& r : w->queue)
-                if (r.target == k && DueNow(*w, r)) return true;
-        return false;
-    }
-
-    bool CallbackRunningIn(Key subtreeRoot) {
+        if (Obj* o = FindObj(c->owner); o && o->dyingSince) return true;
         for (auto& f : cbStack)
-            if (IsAncestorOrSelf(subtreeRoot, f.obj)) return true;
+            if (f.comp == k && f.destroying) return true;
         return false;
     }
 
-    bool InActivationWalk(const std::vector<Key>& objects) {
+    // The disable callback being entered is of the component's own destruction: a DestroyImmediate
+    // of it runs, or its world's step destroys it from its queue.
+    bool OwnDestruction(Key comp) {
         for (auto& f : opStack)
-            for (Key w : f.walk)
-                if (std::find(objects.begin(), objects.end(), w) != objects.end()) return true;
+            if (f.op->kind == OpKind::DestroyImmediate && f.immediate == comp && f.immediateNow)
+                return true;
+        for (auto& s : stepStack)
+            if (s.depth == cbStack.size() && FindIn(worlds, s.world)) {
+                for (const Request& r : worlds[s.world].queue)
+                    if (r.target == comp) return true;
+            }
         return false;
     }
 
-    // A routine of a behaviour in `objects` (or of `comp`) runs its first step.
-    bool FirstStepRunningIn(const std::vector<Key>& objects, Key comp) {
-        for (auto& f : cbStack) {
-            if (f.cb != -1 || f.step != 0) continue;
-            if (f.comp == comp) return true;
-            if (std::find(objects.begin(), objects.end(), f.obj) != objects.end()) return true;
+    // The world's lock on destroying an object at once: a callback (or routine step) of a
+    // component in its subtree runs, a copy that Instantiate is making is in its subtree, or the
+    // destruction of an object below it is under way. Only what began before the destruction of
+    // `dyingOne` counts (what runs further out than it); with none, everything.
+    bool LockedBefore(Key x, const Obj* dyingOne) {
+        const std::uint64_t since = dyingOne ? dyingOne->dyingSince : ~std::uint64_t{0};
+        const std::uint64_t seq = dyingOne ? dyingOne->dyingSeq : ~std::uint64_t{0};
+        for (auto& f : cbStack)
+            if (f.start < since && IsAncestorOrSelf(x, f.obj)) return true;
+        for (auto& f : opStack)
+            if (f.op->kind == OpKind::Instantiate && f.copyRoot.Valid() && f.start < since &&
+                IsAncestorOrSelf(x, f.copyRoot))
+                return true;
+        for (Key z : dying) {
+            Obj* o = FindObj(z);
+            if (z != x && o && !o->dead && Live(o->handle) && o->dyingSeq < seq &&
+                IsAncestorOrSelf(x, z))
+                return true;
         }
         return false;
     }
+    bool LockedNow(Key x) { return LockedBefore(x, nullptr); }
 
-    void MarkSubtree(Key root, bool Obj::*flag) {
-        for (Key k : Subtree(root)) {
-            objs[k].*flag = true;
-            for (Key c : objs[k].comps) {
-                Comp& cc = comps[c];
-                if (flag == &Obj::fuzzy) cc.fuzzy = true;
-                if (flag == &Obj::mayVanish) cc.mayVanish = true;
+    // A child of a dying object that is locked (by what runs further out than that destruction)
+    // when the dying object's turn comes is unlinked to the scene root instead and destroyed at the
+    // end of the frame. The model looks at every moment it sees; the turn comes after one of them.
+    void UpdateMayLeave() {
+        for (Key r : dying) {
+            Obj* ro = FindObj(r);
+            if (!ro || ro->dead) continue;
+            for (auto& [k, o] : objs)
+                if (!o.dead && o.parent == r && !o.dyingSince && LockedBefore(k, ro))
+                    o.mayLeave = true;
+        }
+    }
+
+    // Notes the objects whose destruction began since the last look, and checks that each may.
+    void Sample() {
+        if (failed) return;
+        Settle();
+        if (DestructionRunning()) {
+            std::vector<Key> fresh;
+            for (auto& [k, o] : objs) {
+                if (o.dead || o.dyingSince) continue;
+                SceneObject* so = GetObj(k);
+                if (so && so->IsBeingDestroyed()) fresh.push_back(k);
+            }
+            auto depth = [&](Key k) {
+                int d = 0;
+                for (Key p = objs[k].parent; p.Valid() && d < 10000; p = objs[p].parent) ++d;
+                return d;
+            };
+            std::stable_sort(fresh.begin(), fresh.end(),
+                             [&](Key a, Key b) { return depth(a) < depth(b); });
+            for (Key k : fresh) {
+                objs[k].dyingSince = clock;
+                objs[k].dyingSeq = ++dyingCount;
+                dying.push_back(k);
+            }
+            for (Key k : fresh)
+                if (!MayBeginDying(k))
+                    return Violation("destroyed-unasked",
+                                     Name(k) + " is being destroyed though nothing asked for it");
+        }
+        if (!dying.empty()) {
+            SyncLeavers();
+            UpdateMayLeave();
+        }
+    }
+
+    // Children that the engine unlinked to the scene root in the middle of a destruction: one that
+    // could not be destroyed at once (destroyed at the end of the frame instead), and one whose
+    // own destruction runs further out than its parent's, which ended.
+    void SyncLeavers() {
+        for (auto& [k, o] : objs) {
+            if (o.dead || !o.parent.Valid() || (!o.mayLeave && !o.dyingSince)) continue;
+            SceneObject* so = GetObj(k);
+            if (!so || so->GetTransform().Parent()) continue;
+            o.parent = {};
+            o.mayLeave = false;
+            if (!o.dyingSince) {
+                worlds[o.world].queue.push_back({k, -1.0});
+                Refreshed(k);
             }
         }
+    }
+
+    // What went with a destroyed object: its subtree in the model, less what left it for the
+    // scene root on the way (a child that could not be destroyed at once, which its world then
+    // destroys at the end of the frame, or one whose own destruction runs further out).
+    void KillSubtree(Key root) {
+        std::vector<Key> stack{root};
+        while (!stack.empty()) {
+            Key k = stack.back();
+            stack.pop_back();
+            Obj* o = FindObj(k);
+            if (!o || o->dead) continue;
+            if (k != root && (o->dyingSince || o->mayLeave)) {
+                SceneObject* so = GetObj(k);
+                if (so && !so->GetTransform().Parent()) {
+                    o->parent = {};
+                    if (!o->dyingSince) {
+                        worlds[o->world].queue.push_back({k, -1.0});
+                        Refreshed(k);
+                    }
+                    continue;
+                }
+            }
+            o->dead = true;
+            for (Key c : o->comps) MarkCompDead(c);
+            for (auto& [ck, co] : objs)
+                if (!co.dead && co.parent == k) stack.push_back(ck);
+        }
+    }
+
+    // Destructions that ended since the last look: what went with each.
+    void Settle() {
+        for (std::size_t i = 0; i < dying.size();) {
+            Obj* o = FindObj(dying[i]);
+            if (o && !o->dead && !Live(o->handle)) KillSubtree(dying[i]);
+            if (!o || o->dead)
+                dying.erase(dying.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
+
+    // Whether a timed destruction on the last frame's edge may have taken this entity.
+    bool OnEdge(Key k) {
+        Key object = IsObject(k) ? k : k.kind == 'c' && FindComp(k) ? comps[k].owner : Key{};
+        for (auto& [wk, w] : worlds) {
+            if (!w.alive) continue;
+            for (const Request& r : w.queue) {
+                if (!r.edge) continue;
+                if (r.target == k) return true;
+                if (object.Valid() && IsObject(r.target) && IsAncestorOrSelf(r.target, object))
+                    return true;
+            }
+        }
+        return false;
     }
 
     void EndRoutinesOf(Key comp, Rout::State state) {
@@ -796,10 +908,62 @@ struct Harness {
         EndRoutinesOf(k, Rout::Ended);
     }
 
-    void MarkObjDead(Key root) {
-        for (Key k : Subtree(root)) {
-            objs[k].dead = true;
-            for (Key c : objs[k].comps) MarkCompDead(c);
+    // The active flags this operation refreshes (when it does), and whether each object was
+    // active before, which the engine's flags must show. An outer operation refreshing some of
+    // them learns that their callbacks came in another order.
+    std::vector<bool> BeginWalk(OpFrame& frame, Key root, bool refreshes) {
+        std::vector<Key> walk = Subtree(root);
+        std::vector<bool> wasActive;
+        for (Key k : walk) {
+            wasActive.push_back(ExpectedActive(objs[k]));
+            SceneObject* so = GetObj(k);
+            if (so && so->ActiveInHierarchy() != wasActive.back()) {
+                Violation("active-in-hierarchy", Name(k) + " ActiveInHierarchy() is " +
+                                                     (wasActive.back() ? "false" : "true"));
+                return wasActive;
+            }
+        }
+        if (!refreshes) return wasActive;
+        for (auto& f : opStack)
+            if (&f != &frame)
+                for (Key k : walk)
+                    if (std::find(f.walk.begin(), f.walk.end(), k) != f.walk.end())
+                        f.touched = true;
+        frame.walk = std::move(walk);
+        Refreshed(root);
+        return wasActive;
+    }
+
+    // An object gets a new parent (or none): what the model knows of it as a child of a dying one
+    // starts again.
+    void Given(Obj& o) {
+        o.mayLeave = false;
+        Obj* parent = FindObj(o.parent);
+        o.givenLate = parent && parent->dyingSince && parent->ownTeardown;
+    }
+
+    // An operation the engine refuses, or whose refusal it reports, logs that many errors.
+    void ExpectLogged(const std::string& what, std::size_t errorsBefore, std::size_t expected) {
+        if (!failed && errors - errorsBefore != expected)
+            Violation("error-log", what + " logged " + std::to_string(errors - errorsBefore) +
+                                       " errors, expected " + std::to_string(expected));
+    }
+
+    // After an activation change: the routines of behaviours whose object went inactive are
+    // stopped, whether or not they got a disable callback. Where an inner operation changed the
+    // same flags again, which of them were stopped depends on the order of delivery.
+    void StopRoutinesOfDeactivated(const OpFrame& frame, const std::vector<bool>& wasActive) {
+        for (std::size_t i = 0; i < frame.walk.size(); ++i) {
+            Obj* o = FindObj(frame.walk[i]);
+            if (!o || o->dead) continue;
+            if (frame.touched) {
+                for (auto& [k, r] : routs)
+                    if ((r.state == Rout::Waiting || r.state == Rout::Starting) &&
+                        std::find(o->comps.begin(), o->comps.end(), r.owner) != o->comps.end())
+                        r.fuzzy = true;
+            } else if (wasActive[i] && !ExpectedActive(*o)) {
+                for (Key c : o->comps) EndRoutinesOf(c, Rout::Stopped);
+            }
         }
     }
 
@@ -846,6 +1010,7 @@ struct Harness {
 
     void MapCopy(PendingCopy& pending, SceneObject& copyRoot) {
         pending.mapped = true;
+        ExpectLogged("Instantiate", pending.errorsAtStart, pending.errorsExpected);
         SceneObject* original = Typed<SceneObject>(pending.original, "the original");
         if (!original) {
             Violation("copy-original-gone", "the original of a copy was freed during the copy");
@@ -867,7 +1032,6 @@ struct Harness {
             }
             Obj& obj = AddObj(key, pending.world, *c, parent);
             obj.activeSelf = o->ActiveSelf();
-            obj.fuzzy = pending.fuzzy;
             copyKeyOf[o] = key;
             remap.push_back({o->GetHandle(), c->GetHandle()});
             for (std::size_t i = 0; i < o->Components().size() && i < c->Components().size(); ++i)
@@ -888,7 +1052,6 @@ struct Harness {
                 comp.handle = cp[i]->GetHandle();
                 comp.quiet = dynamic_cast<QuietProbe*>(cp[i]) != nullptr;
                 comp.enabledFlag = op[i]->IsEnabled();
-                comp.fuzzy = pending.fuzzy;
                 comps[ck] = comp;
                 Life& l = lives[cp[i]];
                 l.key = ck;
@@ -921,8 +1084,12 @@ struct Harness {
                 comp.asset = o->asset.GetHandle();
             }
         }
+        if (pending.copies.empty()) return;
         for (auto& f : opStack)
-            if (f.op->id == pending.op) f.walk = pending.copies;
+            if (f.op->id == pending.op) f.copyRoot = pending.copies.front();
+        // The copy was given to its parent when it was made.
+        if (Obj* parent = FindObj(pending.parent); parent && parent->dyingSince)
+            objs[pending.copies.front()].givenLate = parent->ownTeardown;
     }
 
     // ---- callbacks ----------------------------------------------------------------------------
@@ -956,6 +1123,19 @@ struct Harness {
         auto wit = worldByPtr.find(&owner.GetWorld());
         if (wit == worldByPtr.end() || wit->second != l.world)
             return Violation("component-world", who + " from a component of another world");
+        ++clock;
+        entering = cb;
+        Sample();
+        entering = -2;
+        if (failed) return;
+        Comp* comp = FindComp(l.key);
+        if (comp && comp->neverCreated)
+            return Violation("created-while-dying",
+                             who + " on a component added to an object being destroyed");
+        if (World::Current() != ExpectedCurrent())
+            return Violation("current-world", who +
+                                                  ": World::Current() is not the innermost "
+                                                  "running world, nor the latest live one");
         StepInfo* top = stepStack.empty() ? nullptr : &stepStack.back();
         // A per-frame callback: in a frame of its own world, in phase order, once a frame.
         auto frameCallback = [&](int phase, std::uint64_t* last) {
@@ -1032,27 +1212,44 @@ struct Harness {
         const Key key = l.key;
         const Key world = l.world;
         int occurrence = ++l.count[cb];
-        bool deactivation = cb == kDisable && !owner.ActiveInHierarchy();
-        Comp* comp = FindComp(key);
+        // A disable callback of a behaviour still enabled comes from a deactivation or a
+        // destruction (SetEnabled(false) clears the flag first); the routines stop after either.
+        const bool stopsRoutines = cb == kDisable && p.IsEnabled();
+        // It is the destruction's when its object is being destroyed (which may read inactive
+        // once something refreshed it), or is active, or the component is being destroyed.
         Key obj = comp ? comp->owner : Key{};
-        cbStack.push_back({&p, key, obj, world, {}, cb, 0});
+        Obj* ownerObj = FindObj(obj);
+        const bool ownerDying = ownerObj && ownerObj->dyingSince;
+        bool destroying =
+            cb == kDestroy ||
+            (stopsRoutines && (ownerDying || owner.ActiveInHierarchy() || OwnDestruction(key)));
+        if (ownerDying && destroying) ownerObj->ownTeardown = true;
+        cbStack.push_back({&p, key, obj, world, {}, cb, 0, clock, destroying});
         ctx.push_back(
             {"// in " + Name(key) + "." + kCbNames[cb] + " #" + std::to_string(occurrence) + ":"});
         RunTriggered({'C', key, cb, occurrence}, world, obj, cb);
         ctx.pop_back();
         cbStack.pop_back();
-        // The engine stops the routines of a behaviour whose object goes inactive.
-        if (deactivation) EndRoutinesOf(key, Rout::Stopped);
+        if (stopsRoutines) EndRoutinesOf(key, Rout::Stopped);
         if (cb == kDestroy) EndRoutinesOf(key, Rout::Ended);
     }
 
-    // At OnDestroy of a component whose object is being destroyed: its children went first.
+    // At OnDestroy of a component whose object is being destroyed: the object's children went
+    // first, except those given to it after its own callbacks began (they go after them), those
+    // that may leave for the scene root, and those whose own destruction runs further out.
     void CheckChildrenGone(Key comp, const std::string& who) {
         Comp* c = FindComp(comp);
-        if (!c || ComponentTargeted(comp) || !MaybeDying(c->owner)) return;
-        for (Key k : Subtree(c->owner)) {
-            if (k == c->owner || objs[k].fuzzy) continue;
-            for (Key ck : objs[k].comps) {
+        Obj* owner = c ? FindObj(c->owner) : nullptr;
+        if (!owner || !owner->dyingSince) return;
+        std::vector<Key> stack;
+        for (auto& [k, o] : objs)
+            if (!o.dead && o.parent == c->owner) stack.push_back(k);
+        while (!stack.empty()) {
+            Key k = stack.back();
+            stack.pop_back();
+            Obj& o = objs[k];
+            if (o.dead || o.givenLate || o.mayLeave || o.dyingSince) continue;
+            for (Key ck : o.comps) {
                 ProbeBase* q =
                     comps[ck].dead ? nullptr : static_cast<ProbeBase*>(Live(comps[ck].handle));
                 if (!q) continue;
@@ -1061,6 +1258,8 @@ struct Harness {
                     return Violation("child-destroyed-after-parent",
                                      who + " before " + Name(ck) + " of its child " + Name(k));
             }
+            for (auto& [ck, co] : objs)
+                if (!co.dead && co.parent == k) stack.push_back(ck);
         }
     }
 
@@ -1129,10 +1328,19 @@ struct Harness {
             top->lastResumeSeq = r->seq;
         }
         r->lastStepFrame = w->ptr->FrameCount();
+        ++clock;
+        Sample();
+        if (failed) return {};
+        if (World::Current() != ExpectedCurrent()) {
+            Violation("current-world", who +
+                                           ": World::Current() is not the innermost running "
+                                           "world, nor the latest live one");
+            return {};
+        }
         Comp* comp = FindComp(l.key);
         Key obj = comp ? comp->owner : Key{};
         const Key owner = l.key;
-        cbStack.push_back({&p, owner, obj, r->world, rkey, -1, step});
+        cbStack.push_back({&p, owner, obj, r->world, rkey, -1, step, clock, false});
         ctx.push_back({"// in " + Name(rkey) + " step " + std::to_string(step) + " (routine of " +
                        Name(owner) + "):"});
         RunTriggered({'R', rkey, 0, step}, r->world, obj, -1);
@@ -1201,7 +1409,7 @@ struct Harness {
     struct Frame {
         Harness& h;
         Frame(Harness& harness, const Op& op, Key world) : h(harness) {
-            h.opStack.push_back({&op, world, {}, {}});
+            h.opStack.push_back({&op, world, h.clock, {}, false, {}, false, {}, false});
         }
         ~Frame() { h.opStack.pop_back(); }
         OpFrame& Get() { return h.opStack.back(); }
@@ -1245,28 +1453,17 @@ struct Harness {
 
     void Execute(const Op& op) {
         if (failed) return;
-        ExecuteOp(op);
-    }
-
-    // Copying a hierarchy in which a missing reference shares its slot index with a member.
-    bool StaleReferenceInCopy(SceneObject& original) {
-        std::set<std::uint32_t> indices;
-        std::vector<Handle> stale;
-        std::vector<SceneObject*> stack{&original};
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            indices.insert(o->GetHandle().index);
-            for (const auto& c : o->Components()) indices.insert(c->GetHandle().index);
-            for (ProbeBase* p : o->GetComponents<ProbeBase>()) {
-                for (Handle h : {p->target.GetHandle(), p->peer.GetHandle(), p->asset.GetHandle()})
-                    if (h.index != 0 && !Live(h)) stale.push_back(h);
-            }
-            for (Transform* t : o->GetTransform().Children()) stack.push_back(&t->GetSceneObject());
-        }
-        for (Handle h : stale)
-            if (indices.count(h.index)) return true;
-        return false;
+        ++clock;
+        Sample();
+        if (failed) return;
+        if (!ExecuteOp(op) || failed) return;
+        ++clock;
+        Settle();
+        Sample();
+        if (!failed && World::Current() != ExpectedCurrent())
+            Violation("current-world", "after " + std::to_string(op.id) +
+                                           ": World::Current() is not the innermost running "
+                                           "world, nor the latest live one");
     }
 
     void CreateRootWorld() {
@@ -1297,6 +1494,11 @@ struct Harness {
         w = &worlds[key];
         w->alive = false;
         w->ptr = nullptr;
+        // Its queue goes with it: an asset of another store that a destruction on the last
+        // frame's edge took stays gone, and one it did not take stays.
+        for (const Request& r : w->queue)
+            if (r.edge && r.target.kind == 'a' && !Live(assets[r.target].handle))
+                assets[r.target].dead = true;
         w->queue.clear();
         worldByPtr.erase(ptr);
         if (failed) return;
@@ -1315,9 +1517,10 @@ struct Harness {
             if (l.world == key)
                 return Violation("tear-down-left-component",
                                  "tearing " + Name(key) + " down left " + Name(l.key) + " unfreed");
+        // Its own assets go with it, and only those.
         for (auto& [k, a] : assets)
-            if (!a.dead && (a.owner == key || SteppedAround(kInnerWorldDestroysOuterAssets)))
-                a.mayVanish = true;
+            if (a.owner == key) a.dead = true;
+        Settle();
     }
 
     bool OtherWorldsLive() const {
@@ -1442,7 +1645,8 @@ struct Harness {
             case OpKind::CreateObject:
                 op.a = PickWorld(home);
                 if (!op.a.Valid()) return false;
-                if (rng.Chance(0.6)) op.b = PickObject(op.a, near);
+                // Now and then a parent of another world, which is refused.
+                if (rng.Chance(0.6)) op.b = PickObject(rng.Chance(0.05) ? Key{} : op.a, near);
                 return true;
             case OpKind::CreateTemplate:
                 op.a = PickWorld(home);
@@ -1467,7 +1671,8 @@ struct Harness {
             case OpKind::SetParent: {
                 op.a = PickObject({}, near);
                 if (!op.a.Valid()) return false;
-                if (rng.Chance(0.75)) op.b = PickObject(objs[op.a].world, near);
+                if (rng.Chance(0.75))
+                    op.b = PickObject(rng.Chance(0.05) ? Key{} : objs[op.a].world, near);
                 op.i = rng.Chance(0.7);
                 return true;
             }
@@ -1476,7 +1681,7 @@ struct Harness {
                 if (!op.a.Valid()) return false;
                 op.b = PickObject(rng.Chance(0.9) ? op.a : Key{}, near);
                 if (!op.b.Valid()) return false;
-                if (rng.Chance(0.5)) op.c = PickObject(op.a, near);
+                if (rng.Chance(0.5)) op.c = PickObject(rng.Chance(0.05) ? Key{} : op.a, near);
                 op.i = !op.c.Valid() && rng.Chance(0.5);
                 return true;
             case OpKind::Destroy:
@@ -1492,8 +1697,9 @@ struct Harness {
                 op.b = op.a.kind == 'a' ? PickWorld(home) : WorldOf(op.a);
                 if (op.a.kind != 'a' && rng.Chance(0.05)) op.b = PickWorld(home);
                 if (op.kind == OpKind::Destroy) {
-                    op.f =
-                        rng.Chance(0.5) ? 0.0f : rng.Pick({0.01f, 0.02f, 0.05f, 0.1f, 0.3f, -0.5f});
+                    op.f = rng.Chance(0.5)    ? 0.0f
+                           : rng.Chance(0.02) ? rng.Pick({std::nanf(""), kInfinity})
+                                              : rng.Pick({0.01f, 0.02f, 0.05f, 0.1f, 0.3f, -0.5f});
                     op.i = rng.Chance(0.2);
                 }
                 return op.b.Valid();
@@ -1511,17 +1717,21 @@ struct Harness {
                     else
                         op.plan.push_back(
                             {'s', rng.Chance(0.03)
-                                      ? std::nanf("")
+                                      ? rng.Pick({std::nanf(""), kInfinity})
                                       : rng.Pick({0.0f, -0.25f, 0.01f, 0.02f, 0.05f, 0.1f, 0.3f})});
                 }
                 return op.a.Valid();
             }
             case OpKind::StopRoutine: {
                 std::vector<Key> out;
+                // Mostly a waiting one; now and then one that ended or was stopped already.
+                const bool any = rng.Chance(0.15);
                 for (auto& [k, r] : routs)
-                    if (r.handle.IsSet() && r.state == Rout::Waiting) out.push_back(k);
+                    if (r.handle.IsSet() && (any || r.state == Rout::Waiting)) out.push_back(k);
                 if (out.empty()) return false;
                 op.a = out[static_cast<std::size_t>(rng.Below(int(out.size())))];
+                // Now and then through another behaviour, which ignores it.
+                if (rng.Chance(0.15)) op.b = PickComp(near);
                 return true;
             }
             case OpKind::StopAllRoutines:
@@ -1538,13 +1748,16 @@ struct Harness {
                 return op.a.Valid();
             case OpKind::Step:
                 op.a = PickWorld(home);
-                if (op.a.Valid() && Busy(op.a)) {
+                if (op.a.Valid() && Busy(op.a) && !rng.Chance(0.1)) {
                     op.a = {};
                     for (auto& [k, w] : worlds)
                         if (w.alive && !Busy(k)) op.a = k;
                 }
-                op.f = rng.Pick(
-                    {0.0f, 0.005f, 0.01f, 1.0f / 72.0f, 0.02f, 0.05f, 0.1f, 0.1f, 0.25f, -0.1f});
+                // Now and then a frame time that is not a number, or very rarely endless.
+                op.f = rng.Chance(0.01)    ? std::nanf("")
+                       : rng.Chance(0.002) ? kInfinity
+                                           : rng.Pick({0.0f, 0.005f, 0.01f, 1.0f / 72.0f, 0.02f,
+                                                       0.05f, 0.1f, 0.1f, 0.25f, -0.1f});
                 return op.a.Valid();
             case OpKind::CreateWorld: {
                 int alive = 0;
@@ -1557,8 +1770,7 @@ struct Harness {
                     if (w.alive && k.op != 0 && !Busy(k)) out.push_back(k);
                 if (out.empty()) return false;
                 op.a = out[static_cast<std::size_t>(rng.Below(int(out.size())))];
-                if (SteppedAround(kWorldsDeletedOutOfOrder)) op.a = LatestWorld();
-                return op.a.Valid() && op.a.op != 0;
+                return true;
             }
             case OpKind::CreateAsset:
                 return true;
@@ -1578,12 +1790,14 @@ struct Harness {
 
     void CheckAll();
     void AfterStep(Key world, const StepInfo& info);
-    void FuzzRoutinesAfterDeactivation(const std::vector<Key>& walk);
 
     void Run() {
         startLive = Object::LiveCount();
         startAssets = AssetStore::Count();
-        logSink = AddLogSink([](const LogEntry&) {});
+        logSink = AddLogSink([this](const LogEntry& e) {
+            if (e.level == LogLevel::Error) ++errors;
+            if (e.level == LogLevel::Warning) ++warnings;
+        });
         gHarness = this;
         CreateRootWorld();
         if (opt.record) {
@@ -1658,18 +1872,20 @@ bool Harness::ExecuteOp(const Op& op) {
             SceneObject* parent = nullptr;
             if (op.b.Valid()) {
                 parent = GetObj(op.b);
-                if (!parent || objs[op.b].world != op.a) return false;
+                if (!parent) return false;
             }
-            bool dying = op.b.Valid() && MaybeDying(op.b);
-            if (dying && SteppedAround(kChildAddedToDyingObjectOutlivesIt)) return false;
+            // A parent of another world is refused with an error: the object is made at the root.
+            bool foreign = op.b.Valid() && objs[op.b].world != op.a;
             Key key{'o', op.id, 0};
             Print("SceneObject& " + Name(key) + " = " + W(op.a) + ".CreateObject(\"" + Name(key) +
                   "\", " + Tr(op.b) + ");");
             Executed(op);
+            const std::size_t errorsBefore = errors;
             Frame frame(*this, op, op.a);
             SceneObject& o =
                 w->ptr->CreateObject(Name(key), parent ? &parent->GetTransform() : nullptr);
-            AddObj(key, op.a, o, op.b).fuzzy = dying;
+            Given(AddObj(key, op.a, o, foreign ? Key{} : op.b));
+            ExpectLogged("CreateObject", errorsBefore, foreign ? 1 : 0);
             return true;
         }
         case OpKind::CreateTemplate: {
@@ -1687,8 +1903,11 @@ bool Harness::ExecuteOp(const Op& op) {
         case OpKind::AddComponent: {
             SceneObject* o = GetObj(op.a);
             if (!o) return false;
-            bool dying = MaybeDying(op.a);
-            if (dying && SteppedAround(kComponentListChangedWhileDestroying)) return false;
+            // On an object whose destruction is under way: never created, and it goes with it.
+            const bool onDying = objs[op.a].dyingSince != 0;
+            if (o->IsBeingDestroyed() != onDying)
+                return Violation("being-destroyed", Name(op.a) + " IsBeingDestroyed() disagrees"),
+                       false;
             Key key{'c', op.id, 0};
             Handle target = (op.i & 4) ? HandleOf(op.b) : Handle{};
             Handle peer = (op.i & 8) ? HandleOf(op.c) : Handle{};
@@ -1698,7 +1917,8 @@ bool Harness::ExecuteOp(const Op& op) {
             if (op.i & 8) init += " p.peer = " + RefText(op.c) + ";";
             std::string type = (op.i & 2) ? "QuietProbe" : "Probe";
             Print(type + "& " + Name(key) + " = " + Name(op.a) + ".AddComponent<" + type + ">(" +
-                  (init.empty() ? "" : "[&](" + type + "& p) {" + init + " }") + ");");
+                  (init.empty() ? "" : "[&](" + type + "& p) {" + init + " }") + ");" +
+                  (onDying ? "  // never created: its object is being destroyed" : ""));
             Executed(op);
             Comp comp;
             comp.key = key;
@@ -1707,7 +1927,7 @@ bool Harness::ExecuteOp(const Op& op) {
             comp.enabledFlag = !(op.i & 1);
             comp.target = target;
             comp.peer = peer;
-            comp.fuzzy = dying;
+            comp.neverCreated = onDying;
             Frame frame(*this, op, objs[op.a].world);
             const Key world = objs[op.a].world;
             auto init_ = [&](ProbeBase& p) {
@@ -1731,17 +1951,15 @@ bool Harness::ExecuteOp(const Op& op) {
         case OpKind::SetActive: {
             SceneObject* o = GetObj(op.a);
             if (!o) return false;
-            std::vector<Key> walk = Subtree(op.a);
-            if (!op.i && SteppedAround(kFirstRoutineStepCannotStopItself) &&
-                FirstStepRunningIn(walk, {}))
-                return false;
             Print(Name(op.a) + ".SetActive(" + (op.i ? "true" : "false") + ");");
             Executed(op);
             Frame frame(*this, op, objs[op.a].world);
-            frame.Get().walk = walk;
+            std::vector<bool> wasActive =
+                BeginWalk(frame.Get(), op.a, objs[op.a].activeSelf != (op.i != 0));
+            if (failed) return true;
             objs[op.a].activeSelf = op.i != 0;
             o->SetActive(op.i != 0);
-            if (!op.i) FuzzRoutinesAfterDeactivation(walk);
+            StopRoutinesOfDeactivated(frame.Get(), wasActive);
             return true;
         }
         case OpKind::SetParent: {
@@ -1750,32 +1968,27 @@ bool Harness::ExecuteOp(const Op& op) {
             SceneObject* parent = nullptr;
             if (op.b.Valid()) {
                 parent = GetObj(op.b);
-                if (!parent || objs[op.b].world != objs[op.a].world) return false;
+                if (!parent) return false;
             }
-            bool dying = op.b.Valid() && MaybeDying(op.b);
-            if (dying && SteppedAround(kChildAddedToDyingObjectOutlivesIt)) return false;
-            std::vector<Key> walk = Subtree(op.a);
-            if (SteppedAround(kFirstRoutineStepCannotStopItself) && FirstStepRunningIn(walk, {}))
-                return false;
-            Key oldParent = objs[op.a].parent;
-            bool leavingDying = oldParent.Valid() && MaybeDying(oldParent);
+            // A parent of another world is refused with an error, one below (a cycle) ignored.
+            const bool foreign = op.b.Valid() && objs[op.b].world != objs[op.a].world;
+            const bool cycle = op.b.Valid() && IsAncestorOrSelf(op.a, op.b);
+            const bool same = objs[op.a].parent == op.b;
             Print(Name(op.a) + ".GetTransform().SetParent(" + Tr(op.b) + (op.i ? "" : ", false") +
-                  ");");
+                  ");" + (foreign ? "  // refused: another world" : ""));
             Executed(op);
             Frame frame(*this, op, objs[op.a].world);
-            frame.Get().walk = walk;
-            Transform* pt = parent ? &parent->GetTransform() : nullptr;
-            bool cycle = pt && pt->IsChildOf(o->GetTransform());
-            bool same = pt == o->GetTransform().Parent();
-            if (!cycle && !same) {
+            std::vector<bool> wasActive = BeginWalk(frame.Get(), op.a, !foreign && !cycle && !same);
+            if (failed) return true;
+            if (!foreign && !cycle && !same) {
                 objs[op.a].parent = op.b;
                 objs[op.a].templateRoot = false;
-                if (dying || leavingDying) MarkSubtree(op.a, &Obj::fuzzy);
-                if (leavingDying)
-                    for (Key k : walk) stickyDying.insert(k);
+                Given(objs[op.a]);
             }
-            o->GetTransform().SetParent(pt, op.i != 0);
-            FuzzRoutinesAfterDeactivation(walk);
+            const std::size_t errorsBefore = errors;
+            o->GetTransform().SetParent(parent ? &parent->GetTransform() : nullptr, op.i != 0);
+            if (foreign) ExpectLogged("SetParent", errorsBefore, 1);
+            StopRoutinesOfDeactivated(frame.Get(), wasActive);
             return true;
         }
         case OpKind::Instantiate: {
@@ -1785,25 +1998,24 @@ bool Harness::ExecuteOp(const Op& op) {
             SceneObject* parent = nullptr;
             if (op.c.Valid()) {
                 parent = GetObj(op.c);
-                if (!parent || objs[op.c].world != op.a) return false;
+                if (!parent) return false;
             }
-            bool dying = op.c.Valid() && MaybeDying(op.c);
-            if (dying && SteppedAround(kChildAddedToDyingObjectOutlivesIt)) return false;
-            if (SteppedAround(kCopyRevivesStaleReference) && StaleReferenceInCopy(*original))
-                return false;
+            const bool foreign = op.c.Valid() && objs[op.c].world != op.a;
             Key key{'o', op.id, 0};
             std::string call = op.c.Valid() ? Name(op.b) + ", " + Tr(op.c)
                                : op.i ? Name(op.b) + ", Vector3(1, 2, 3), Quaternion::Identity()"
                                       : Name(op.b);
-            Print("SceneObject& " + Name(key) + " = " + W(op.a) + ".Instantiate(" + call + ");");
+            Print("SceneObject& " + Name(key) + " = " + W(op.a) + ".Instantiate(" + call + ");" +
+                  (foreign ? "  // at the root: the parent is of another world" : ""));
             Executed(op);
             Frame frame(*this, op, op.a);
             PendingCopy pending;
             pending.op = op.id;
             pending.world = op.a;
-            pending.parent = op.c;
+            pending.parent = foreign ? Key{} : op.c;
             pending.original = original->GetHandle();
-            pending.fuzzy = dying;
+            pending.errorsAtStart = errors;
+            pending.errorsExpected = foreign ? 1 : 0;
             pendingCopies.push_back(pending);
             SceneObject& copy =
                 parent ? w->ptr->Instantiate(*original, &parent->GetTransform())
@@ -1830,34 +2042,22 @@ bool Harness::ExecuteOp(const Op& op) {
             Handle h = HandleOf(op.a);
             if (h.index == 0) return false;
             Key targetWorld = WorldOf(op.a);
-            World* queueWorld = op.i ? World::Current() : via->ptr;
+            World* queueWorld = op.i ? ExpectedCurrent() : via->ptr;
             auto qit = worldByPtr.find(queueWorld);
-            if (qit == worldByPtr.end()) {
-                Violation("current-world-freed", "World::Current() is not a live world");
-                return false;
-            }
-            bool across = op.a.kind != 'a' && targetWorld != qit->second;
-            if (across && SteppedAround(kDestroyAcrossWorlds)) return false;
+            if (qit == worldByPtr.end())
+                return Violation("current-world", "no live world is current"), false;
+            // Destroyed by its own world, on that world's clock and frames; an asset by this one.
+            const Key queue = op.a.kind != 'a' ? targetWorld : qit->second;
             std::string what = RefText(op.a);
             std::string delay = op.f != 0.0f ? ", " + F(op.f) : "";
             Print((op.i ? std::string("Destroy(") : W(op.b) + ".Destroy(") + what + delay + ");");
             Executed(op);
             Frame frame(*this, op, qit->second);
             if (Live(h)) {
-                WorldEnt& q = worlds[qit->second];
+                WorldEnt& q = worlds[queue];
                 double now = q.ptr->GameTimeAsDouble();
                 if (StepInfo* s = Stepping(q.key)) now = s->gameTime;
-                double due = op.f > 0.0f ? now + static_cast<double>(op.f) : -1.0;
-                if (across) {
-                    // Destroyed by its own world, on that world's clock and frames.
-                    WorldEnt& own = worlds[targetWorld];
-                    double ownNow = own.ptr->GameTimeAsDouble();
-                    if (StepInfo* s = Stepping(own.key)) ownNow = s->gameTime;
-                    own.queue.push_back(
-                        {op.a, op.f > 0.0f ? ownNow + static_cast<double>(op.f) : -1.0});
-                } else {
-                    q.queue.push_back({op.a, due});
-                }
+                q.queue.push_back({op.a, op.f > 0.0f ? now + static_cast<double>(op.f) : -1.0});
             }
             Ref<Object> ref = Ref<Object>::FromHandle(h);
             if (op.i)
@@ -1871,79 +2071,69 @@ bool Harness::ExecuteOp(const Op& op) {
             if (!via) return false;
             Handle h = HandleOf(op.a);
             if (h.index == 0) return false;
-            bool across = op.a.kind != 'a' && WorldOf(op.a) != op.b;
-            if (across && SteppedAround(kDestroyAcrossWorlds)) return false;
+            // Through another world it is destroyed by its own. The world refuses (error, then a
+            // Destroy at the end of its frame) what it has locked; what is being destroyed already
+            // goes when that ends.
+            enum class Expect { Nothing, Now, Refused, UnderWay } expect = Expect::Nothing;
             if (Live(h)) {
                 if (IsObject(op.a)) {
-                    if (CallbackRunningIn(op.a)) return false;  // not allowed by the header
-                    if (SteppedAround(kSiblingDestroyedImmediatelyWhileParentDies) &&
-                        MaybeDying(op.a))
-                        return false;
-                    if (SteppedAround(kAncestorDestroyedImmediatelyWhileChildDies))
-                        for (Key k : Subtree(op.a))
-                            if (MaybeDying(k)) return false;
-                    std::vector<Key> sub = Subtree(op.a);
-                    if (SteppedAround(kDestroyImmediateDuringActivationChange) &&
-                        InActivationWalk(sub))
-                        return false;
-                    for (auto& f : opStack)  // a copy's components are walked by the copy
-                        if (f.op->kind == OpKind::Instantiate && !f.walk.empty() &&
-                            SteppedAround(kDestroyImmediateDuringActivationChange) &&
-                            InActivationWalk(sub))
-                            return false;
+                    expect = objs[op.a].dyingSince ? Expect::UnderWay
+                             : LockedNow(op.a)     ? Expect::Refused
+                                                   : Expect::Now;
                 } else if (op.a.kind == 'c') {
-                    for (auto& f : cbStack)
-                        if (f.comp == op.a) return false;  // not allowed by the header
-                    if (SteppedAround(kComponentListChangedWhileDestroying) &&
-                        MaybeDying(comps[op.a].owner))
-                        return false;
+                    bool inCallback = false;
+                    for (auto& f : cbStack) inCallback |= f.comp == op.a;
+                    expect = CompDestroying(op.a) ? Expect::UnderWay
+                             : inCallback         ? Expect::Refused
+                                                  : Expect::Now;
+                } else {
+                    expect = Expect::Now;
                 }
             }
-            // What the header says of destruction under way: an object (or a component of one)
-            // whose destruction has begun goes when it ends; one above such an object is
-            // destroyed at the end of the frame instead.
-            bool underWay = false, below = false;
-            if (Live(h)) {
-                if (IsObject(op.a)) {
-                    underWay = GetObj(op.a)->IsBeingDestroyed();
-                    for (Key k : Subtree(op.a))
-                        if (k != op.a && GetObj(k) && GetObj(k)->IsBeingDestroyed()) below = true;
-                } else if (op.a.kind == 'c') {
-                    const Comp& c = comps[op.a];
-                    underWay = GetObj(c.owner) && GetObj(c.owner)->IsBeingDestroyed();
-                }
-            }
-            Print(W(op.b) + ".DestroyImmediate(" + RefText(op.a) + ");");
+            Print(W(op.b) + ".DestroyImmediate(" + RefText(op.a) + ");" +
+                  (expect == Expect::Refused    ? "  // refused: deferred to the end of the frame"
+                   : expect == Expect::UnderWay ? "  // under way already"
+                                                : ""));
             Executed(op);
-            bool live = Live(h) != nullptr;
+            const std::size_t errorsBefore = errors;
+            const std::uint64_t clockBefore = clock;
             {
                 Frame frame(*this, op, op.b);
                 frame.Get().immediate = op.a;
+                frame.Get().immediateNow = expect == Expect::Now;
                 via->ptr->DestroyImmediate(Ref<Object>::FromHandle(h));
             }
-            if (live && !failed) {
-                if (across || underWay) {
-                    if (IsObject(op.a)) MarkSubtree(op.a, &Obj::mayVanish);
-                    if (op.a.kind == 'c') comps[op.a].mayVanish = true;
-                } else if (below) {
-                    WorldEnt& own = worlds[WorldOf(op.a)];
-                    own.queue.push_back({op.a, -1.0});
-                } else if (IsObject(op.a)) {
-                    MarkObjDead(op.a);
-                } else if (op.a.kind == 'c') {
-                    MarkCompDead(op.a);
-                } else if (op.a.kind == 'a') {
-                    assets[op.a].dead = true;
-                }
+            if (failed) return true;
+            switch (expect) {
+                case Expect::Nothing:
+                    break;
+                case Expect::UnderWay:
+                case Expect::Refused:
+                    if (clock != clockBefore)
+                        return Violation("destroy-immediate-refused",
+                                         Name(op.a) + " had callbacks though DestroyImmediate " +
+                                             (expect == Expect::Refused ? "was refused"
+                                                                        : "had nothing to do")),
+                               true;
+                    ExpectLogged("DestroyImmediate", errorsBefore,
+                                 expect == Expect::Refused ? 1 : 0);
+                    if (expect == Expect::Refused)
+                        worlds[WorldOf(op.a)].queue.push_back({op.a, -1.0});
+                    break;
+                case Expect::Now:
+                    if (IsObject(op.a))
+                        KillSubtree(op.a);
+                    else if (op.a.kind == 'c')
+                        MarkCompDead(op.a);
+                    else
+                        assets[op.a].dead = true;
+                    break;
             }
             return true;
         }
         case OpKind::SetEnabled: {
             ProbeBase* p = GetComp(op.a);
             if (!p) return false;
-            if (SteppedAround(kDisableDuringActivationChangeIsLost) &&
-                InActivationWalk({comps[op.a].owner}))
-                return false;
             Print(Name(op.a) + ".SetEnabled(" + (op.i ? "true" : "false") + ");");
             Executed(op);
             Frame frame(*this, op, WorldOf(op.a));
@@ -1969,21 +2159,28 @@ bool Harness::ExecuteOp(const Op& op) {
             r.world = WorldOf(op.a);
             r.plan = op.plan;
             routs[key] = r;
-            bool active = p->GetSceneObject().ActiveInHierarchy();
-            bool open = MaybeDyingComp(op.a) || !p->IsEnabled();
+            // Nothing starts on an object not active in the scene, nor on a behaviour being
+            // destroyed (a warning each); a disabled behaviour may start routines.
+            const Key owner = comps[op.a].owner;
+            const bool active = p->GetSceneObject().ActiveInHierarchy();
+            if (active != ExpectedActive(objs[owner]))
+                return Violation("active-in-hierarchy", Name(owner) + " ActiveInHierarchy() is " +
+                                                            (active ? "true" : "false")),
+                       true;
+            const bool starts = active && !CompDestroying(op.a);
+            const std::size_t warningsBefore = warnings;
             RoutineHandle handle = p->StartRoutine(p->Run(key));
             Rout& after = routs[key];
             after.handle = handle;
-            if (!failed && !open) {
-                if (active && (after.nextStep == 0 || !handle.IsSet()))
-                    Violation("routine-not-started",
-                              Name(key) + " did not run its first step inside StartRoutine");
-                if (!active && (after.nextStep != 0 || handle.IsSet()))
-                    Violation("routine-started-inactive",
-                              Name(key) + " started on an inactive object");
-            }
+            if (!failed && starts && (after.nextStep == 0 || !handle.IsSet()))
+                Violation("routine-not-started",
+                          Name(key) + " did not run its first step inside StartRoutine");
+            if (!failed && !starts &&
+                (after.nextStep != 0 || handle.IsSet() || warnings != warningsBefore + 1))
+                Violation("routine-started",
+                          Name(key) + " started (or gave no warning) on " +
+                              (active ? "a behaviour being destroyed" : "an inactive object"));
             if (after.state == Rout::Starting) after.state = Rout::Ended;
-            if (open && handle.IsSet() && after.state == Rout::Waiting) after.fuzzy = true;
             return true;
         }
         case OpKind::StopRoutine: {
@@ -1991,18 +2188,22 @@ bool Harness::ExecuteOp(const Op& op) {
             if (!r || !r->handle.IsSet()) return false;
             ProbeBase* p = GetComp(r->owner);
             if (!p) return false;
-            Print(Name(r->owner) + ".StopRoutine(" + Name(op.a) + ");");
+            // Through another behaviour: ignored.
+            const bool own = !op.b.Valid() || op.b == r->owner;
+            ProbeBase* via = own ? p : GetComp(op.b);
+            if (!via) return false;
+            Print(Name(own ? r->owner : op.b) + ".StopRoutine(" + Name(op.a) + ");" +
+                  (own ? "" : "  // another behaviour's: ignored"));
             Executed(op);
             Frame frame(*this, op, r->world);
-            if (r->state == Rout::Waiting || r->state == Rout::Starting) r->state = Rout::Stopped;
-            p->StopRoutine(r->handle);
+            if (own && (r->state == Rout::Waiting || r->state == Rout::Starting))
+                r->state = Rout::Stopped;
+            via->StopRoutine(r->handle);
             return true;
         }
         case OpKind::StopAllRoutines: {
             ProbeBase* p = GetComp(op.a);
             if (!p) return false;
-            if (SteppedAround(kFirstRoutineStepCannotStopItself) && FirstStepRunningIn({}, op.a))
-                return false;
             Print(Name(op.a) + ".StopAllRoutines();");
             Executed(op);
             Frame frame(*this, op, WorldOf(op.a));
@@ -2033,18 +2234,38 @@ bool Harness::ExecuteOp(const Op& op) {
         }
         case OpKind::Step: {
             WorldEnt* w = FindWorld(op.a);
-            if (!w || Busy(op.a)) return false;
+            if (!w) return false;
+            World* ptr = w->ptr;
+            if (StepRefused(op.a)) {
+                Print(W(op.a) + ".Step(" + F(op.f) + ");  // refused: from inside its own step");
+                Executed(op);
+                const std::uint64_t frameBefore = ptr->FrameCount(), clockBefore = clock;
+                const double timeBefore = ptr->GameTimeAsDouble();
+                const std::size_t errorsBefore = errors;
+                {
+                    Frame frame(*this, op, op.a);
+                    frame.Get().refused = true;
+                    ptr->Step(op.f);
+                }
+                if (ptr->FrameCount() != frameBefore || ptr->GameTimeAsDouble() != timeBefore ||
+                    clock != clockBefore)
+                    return Violation("step-refused", "a Step from inside " + Name(op.a) +
+                                                         "'s own step or callbacks ran"),
+                           true;
+                ExpectLogged("Step", errorsBefore, 1);
+                return true;
+            }
+            if (w->tearingDown) return false;  // only its own callbacks run during a tear-down
             Print(W(op.a) + ".Step(" + F(op.f) + ");");
             Executed(op);
             StepInfo info;
             info.world = op.a;
-            info.frame = w->ptr->FrameCount() + 1;
-            float frameTime = (op.f > 0.0f ? op.f : 0.0f) * w->ptr->TimeScale();
-            info.gameTime = w->ptr->GameTimeAsDouble() + static_cast<double>(frameTime);
+            info.frame = ptr->FrameCount() + 1;
+            float frameTime = (op.f > 0.0f ? op.f : 0.0f) * ptr->TimeScale();
+            info.gameTime = ptr->GameTimeAsDouble() + static_cast<double>(frameTime);
+            info.depth = cbStack.size();
             for (auto& [p, l] : lives)
                 if (l.world == op.a && l.enabled) info.steady.push_back({p, l.serial});
-            World* ptr = w->ptr;
-            info.outer = World::Current();
             stepStack.push_back(std::move(info));
             {
                 Frame frame(*this, op, op.a);
@@ -2056,9 +2277,6 @@ bool Harness::ExecuteOp(const Op& op) {
             return true;
         }
         case OpKind::CreateWorld: {
-            if (SteppedAround(kWorldsDeletedOutOfOrder))
-                for (auto& [k, w] : worlds)
-                    if (w.alive && w.tearingDown) return false;
             Key key{'w', op.id, 0};
             Print("auto " + Name(key) + " = std::make_unique<World>();");
             Executed(op);
@@ -2073,11 +2291,8 @@ bool Harness::ExecuteOp(const Op& op) {
         }
         case OpKind::DestroyWorld: {
             WorldEnt* w = FindWorld(op.a);
+            // Not from inside its own step or callbacks (the header rules it out).
             if (!w || op.a.op == 0 || Busy(op.a)) return false;
-            if (SteppedAround(kWorldsDeletedOutOfOrder) && LatestWorld(true) != op.a) return false;
-            if (SteppedAround(kStepRestoresStaleCurrentWorld))
-                for (auto& st : stepStack)
-                    if (st.outer == w->ptr) return false;
             Executed(op);
             TearDown(op.a);
             return true;
@@ -2089,12 +2304,14 @@ bool Harness::ExecuteOp(const Op& op) {
                 original = GetAsset(op.a);
                 if (!original) return false;
             }
-            World* current = World::Current();
+            // It belongs to the store of the current world.
+            World* current = ExpectedCurrent();
+            if (World::Current() != current)
+                return Violation("current-world",
+                                 "World::Current() is not the innermost running "
+                                 "world, nor the latest live one"),
+                       false;
             auto it = worldByPtr.find(current);
-            if (current && it == worldByPtr.end()) {
-                Violation("current-world-freed", "World::Current() is not a live world");
-                return false;
-            }
             Key key{'a', op.id, 0};
             Print("StressAsset& " + Name(key) + " = " +
                   (original ? "AssetStore::Copy(" + Name(op.a) + ");"
@@ -2104,7 +2321,7 @@ bool Harness::ExecuteOp(const Op& op) {
                 original ? AssetStore::Copy(*original) : AssetStore::Create<StressAsset>();
             AssetEnt e;
             e.key = key;
-            e.owner = current ? it->second : Key{};
+            e.owner = it != worldByPtr.end() ? it->second : Key{};
             e.handle = a.GetHandle();
             assets[key] = e;
             return true;
@@ -2124,10 +2341,14 @@ bool Harness::ExecuteOp(const Op& op) {
             Print(W(objs[op.a].world) + ".DestroyImmediate(&" + Name(op.a) +
                   ".GetTransform());  // refused: a Transform goes with its object");
             Executed(op);
+            const std::size_t errorsBefore = errors;
             Frame frame(*this, op, objs[op.a].world);
             worlds[objs[op.a].world].ptr->DestroyImmediate(&o->GetTransform());
             if (!failed && !GetObj(op.a))
                 Violation("transform-destroyed", "destroying a Transform removed its object");
+            // Said so with an error, unless the object is being destroyed already.
+            ExpectLogged("DestroyImmediate of a Transform", errorsBefore,
+                         objs[op.a].dyingSince ? 0 : 1);
             return true;
         }
         default:
@@ -2136,19 +2357,6 @@ bool Harness::ExecuteOp(const Op& op) {
 }
 
 // ---- checks ------------------------------------------------------------------------------------
-
-// After a deactivation, the routines of behaviours that got no disable callback (disabled ones,
-// ones not yet enabled, ones whose object was reactivated by a callback in between) may have been
-// stopped silently: the model takes the engine's word for the routines it did not see stopped.
-void Harness::FuzzRoutinesAfterDeactivation(const std::vector<Key>& walk) {
-    // A routine in its first step is stopped too (the deactivation may come from that step).
-    for (auto& [k, r] : routs) {
-        if (r.state != Rout::Waiting && r.state != Rout::Starting) continue;
-        Comp* c = FindComp(r.owner);
-        if (!c || std::find(walk.begin(), walk.end(), c->owner) == walk.end()) continue;
-        r.fuzzy = true;
-    }
-}
 
 void Harness::AfterStep(Key world, const StepInfo& info) {
     WorldEnt* w = FindWorld(world);
@@ -2160,23 +2368,16 @@ void Harness::AfterStep(Key world, const StepInfo& info) {
         return Violation("game-time", "Step advanced game time to " + std::to_string(now) +
                                           ", expected " + std::to_string(info.gameTime));
     std::vector<Request> keep;
-    for (const Request& r : w->queue) {
-        bool borderline = r.due >= 0.0 && std::fabs(r.due - now) < 1e-6;
+    for (Request r : w->queue) {
+        // Due in this frame or a later one, as rounding goes: either is right.
+        r.edge = r.due >= 0.0 && std::fabs(r.due - now) < 1e-6;
         bool due = r.due < 0.0 || r.due <= now - 1e-6;
-        if (borderline) {
-            // Due in this frame or a later one, as rounding goes: either is right.
-            if (IsObject(r.target)) MarkSubtree(r.target, &Obj::mayVanish);
-            if (r.target.kind == 'c') comps[r.target].mayVanish = true;
-            if (r.target.kind == 'a') assets[r.target].mayVanish = true;
-            keep.push_back(r);
-            continue;
-        }
-        if (!due) {
+        if (r.edge || !due) {
             keep.push_back(r);
             continue;
         }
         if (IsObject(r.target)) {
-            if (!objs[r.target].dead) MarkObjDead(r.target);
+            KillSubtree(r.target);
         } else if (r.target.kind == 'c') {
             MarkCompDead(r.target);
         } else if (r.target.kind == 'a') {
@@ -2199,16 +2400,13 @@ void Harness::AfterStep(Key world, const StepInfo& info) {
                                                           std::to_string(info.frame) +
                                                           " and missed its update or late update");
     }
-    // Routines whose wait is over resumed in this frame.
+    // Routines whose wait is over resumed in this frame, a disabled behaviour's too.
     for (auto& [k, r] : routs) {
         if (r.world != world || r.state != Rout::Waiting || r.fuzzy) continue;
         Comp* c = FindComp(r.owner);
         if (!c || c->dead) continue;
         ProbeBase* p = static_cast<ProbeBase*>(Live(c->handle));
-        auto it = p ? lives.find(p) : lives.end();
-        if (it == lives.end() || !it->second.enabled || it->second.lastDisable == info.frame)
-            continue;
-        if (!p->GetSceneObject().ActiveInHierarchy()) continue;
+        if (!p || !p->GetSceneObject().ActiveInHierarchy()) continue;
         double s = std::isnan(r.wait.seconds) ? 0.0 : static_cast<double>(r.wait.seconds);
         bool over =
             info.frame > r.suspendFrame && (r.wait.kind == 'f' || now >= r.suspendTime + s + 1e-6);
@@ -2224,9 +2422,13 @@ void Harness::CheckAll() {
     World* current = World::Current();
     if (current && !worldByPtr.count(current))
         return Violation("current-world-freed", "World::Current() is a world that was torn down");
-    if (stepStack.empty() && !SteppedAround(kStepRestoresStaleCurrentWorld) &&
-        current != (LatestWorld().Valid() ? worlds[LatestWorld()].ptr : nullptr))
+    if (current != ExpectedCurrent())
         return Violation("current-world", "World::Current() is not the latest live world");
+    // Every destruction that began has ended.
+    Settle();
+    for (Key k : dying)
+        return Violation("destruction-unfinished",
+                         Name(k) + " is still there though its destruction began");
 
     // Objects: liveness, then structure.
     std::unordered_map<const Transform*, Key> transforms;
@@ -2240,13 +2442,16 @@ void Harness::CheckAll() {
         if (failed) return;
         if (so) {
             if (o.seenMissing) return Violation("object-revived", Name(k) + " reads live again");
-            if (o.dead && !o.fuzzy && !o.mayVanish)
+            if (o.dead)
                 return Violation("object-not-destroyed", Name(k) + " should be destroyed by now");
+            if (so->IsBeingDestroyed())
+                return Violation("being-destroyed",
+                                 Name(k) + " reads as being destroyed between operations");
             o.dead = false;
             transforms[&so->GetTransform()] = k;
             live[k] = so;
         } else {
-            if (!o.dead && !o.fuzzy && !o.mayVanish)
+            if (!o.dead && !OnEdge(k))
                 return Violation("object-destroyed-unexpectedly",
                                  Name(k) + " was destroyed though nothing asked for it yet");
             o.dead = true;
@@ -2260,13 +2465,9 @@ void Harness::CheckAll() {
         if (parent && !transforms.count(parent))
             return Violation("freed-parent", Name(k) + " is live and its parent is not");
         Key ep = parent ? transforms[parent] : Key{};
-        if (o.fuzzy || o.mayVanish) {
-            if (ep != o.parent) o.templateRoot = false;
-            o.parent = ep;
-        } else if (ep != o.parent) {
+        if (ep != o.parent)
             return Violation("parent",
                              Name(k) + " has parent " + Name(ep) + ", expected " + Name(o.parent));
-        }
         for (Transform* child : so->GetTransform().Children()) {
             auto it = transforms.find(child);
             if (it == transforms.end())
@@ -2285,12 +2486,8 @@ void Harness::CheckAll() {
     }
     for (auto& [k, so] : live) {
         Obj& o = objs[k];
-        if (so->IsTemplate() != ExpectedTemplate(o)) {
-            if (o.fuzzy || o.mayVanish)
-                o.templateRoot = so->IsTemplate() && !o.parent.Valid();
-            else
-                return Violation("template-flag", Name(k) + " IsTemplate() disagrees");
-        }
+        if (so->IsTemplate() != ExpectedTemplate(o))
+            return Violation("template-flag", Name(k) + " IsTemplate() disagrees");
         if (so->ActiveInHierarchy() != ExpectedActive(o))
             return Violation("active-in-hierarchy",
                              Name(k) + " ActiveInHierarchy() is " +
@@ -2300,11 +2497,9 @@ void Harness::CheckAll() {
         std::vector<Handle> model;
         for (Key c : o.comps) {
             Comp& cc = comps[c];
-            if (cc.fuzzy || cc.mayVanish) {
-                if (std::find(engine.begin(), engine.end(), cc.handle) == engine.end()) continue;
-            } else if (cc.dead) {
+            if (cc.dead) continue;
+            if (std::find(engine.begin(), engine.end(), cc.handle) == engine.end() && OnEdge(c))
                 continue;
-            }
             model.push_back(cc.handle);
         }
         if (engine != model)
@@ -2321,14 +2516,14 @@ void Harness::CheckAll() {
         ProbeBase* p = Typed<ProbeBase>(c.handle, Name(k));
         if (failed) return;
         if (!p) {
-            if (!c.dead && !c.fuzzy && !c.mayVanish)
+            if (!c.dead && !OnEdge(k))
                 return Violation("component-destroyed-unexpectedly", Name(k) + " is gone");
             c.dead = true;
             c.seenMissing = true;
             EndRoutinesOf(k, Rout::Ended);
             continue;
         }
-        if (c.dead && !c.fuzzy && !c.mayVanish)
+        if (c.dead)
             return Violation("component-not-destroyed", Name(k) + " should be destroyed by now");
         c.dead = false;
         if (!live.count(c.owner) || &p->GetSceneObject() != live[c.owner])
@@ -2349,23 +2544,18 @@ void Harness::CheckAll() {
         if (it == lives.end() || it->second.key != k)
             return Violation("component-record", Name(k) + " has no callback record");
         const Life& l = it->second;
-        Obj& owner = objs[c.owner];
-        if (!c.fuzzy && !owner.fuzzy) {
-            bool active = ExpectedActive(owner);
-            if (active && !l.created)
-                return Violation("not-created", Name(k) +
-                                                    " is on an active object and had no "
-                                                    "OnCreate");
-            if (active && l.enabled != c.enabledFlag)
-                return Violation("enable-state",
-                                 Name(k) + (l.enabled ? " is enabled" : " is not enabled") +
-                                     " on an active object");
-            if (!active && l.enabled)
-                return Violation("enabled-inactive", Name(k) + " is enabled on an inactive object");
-        }
+        const bool active = ExpectedActive(objs[c.owner]);
+        if (active && !l.created)
+            return Violation("not-created",
+                             Name(k) + " is on an active object and had no OnCreate");
+        if (active && l.enabled != c.enabledFlag)
+            return Violation(
+                "enable-state",
+                Name(k) + (l.enabled ? " is enabled" : " is not enabled") + " on an active object");
+        if (!active && l.enabled)
+            return Violation("enabled-inactive", Name(k) + " is enabled on an inactive object");
         CheckFlags(*p, l, "between operations");
         if (failed) return;
-        c.fuzzy = false;
     }
     for (auto& [p, l] : lives)
         if (!l.key.Valid())
@@ -2397,18 +2587,17 @@ void Harness::CheckAll() {
         StressAsset* s = Typed<StressAsset>(a.handle, Name(k));
         if (failed) return;
         if (s) {
-            if (a.dead && !a.mayVanish)
+            if (a.dead)
                 return Violation("asset-not-destroyed", Name(k) + " should be destroyed by now");
         } else {
-            if (!a.dead && !a.mayVanish)
+            if (!a.dead && !OnEdge(k))
                 return Violation("asset-destroyed-unexpectedly",
                                  Name(k) + " was destroyed by someone who does not own it");
             a.dead = true;
             a.seenMissing = true;
         }
     }
-    for (auto& [k, o] : objs) o.fuzzy = false;
-    if (stepStack.empty() && opStack.empty()) stickyDying.clear();
+    for (auto& [k, o] : objs) o.mayLeave = o.givenLate = false;
 }
 
 // ---- the probes --------------------------------------------------------------------------------
@@ -2562,7 +2751,6 @@ std::string Report(std::uint64_t seed, const Settings& s, const stress::Result& 
 class WorldStress : public ::testing::TestWithParam<int> {};
 
 TEST_P(WorldStress, RandomReentrantSequencesKeepTheCoreRules) {
-    ApplyKnownFaultOverride();
     const Settings s = ReadSettings();
     const int shard = GetParam();
     const auto end =
