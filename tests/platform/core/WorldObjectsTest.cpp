@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Recorder.h"
+#include "support/TargetHolder.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -45,17 +46,7 @@ class Hooks : public Behaviour {
     }
 };
 
-struct PointerSettings {
-    Ref<SceneObject> target;
-};
-struct Pointer : Behaviour, PointerSettings {
-    using Settings = PointerSettings;
-    static std::span<const SettingInfo> EditorSettings() {
-        static constexpr auto kTable =
-            SettingsTable<PointerSettings>(Setting<&PointerSettings::target>("target"));
-        return kTable;
-    }
-};
+using Pointer = testing_support::TargetHolder;
 
 class WorldObjects : public testing_support::WorldTest {
   protected:

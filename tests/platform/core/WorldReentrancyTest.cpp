@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Recorder.h"
+#include "support/TargetHolder.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -50,17 +51,7 @@ class Hooked : public Recorder {
     }
 };
 
-struct HolderSettings {
-    Ref<SceneObject> target;
-};
-struct Holder : Behaviour, HolderSettings {
-    using Settings = HolderSettings;
-    static std::span<const SettingInfo> EditorSettings() {
-        static constexpr auto kTable =
-            SettingsTable<HolderSettings>(Setting<&HolderSettings::target>("target"));
-        return kTable;
-    }
-};
+using Holder = testing_support::TargetHolder;
 struct Marker : Behaviour {};
 struct TestAsset : Asset {};
 
