@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Recorder.h"
-#include "support/TargetHolder.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -45,8 +44,6 @@ class Hooks : public Behaviour {
         if (trace) trace->push_back(label + ":" + what);
     }
 };
-
-using Pointer = testing_support::TargetHolder;
 
 class WorldObjects : public testing_support::WorldTest {
   protected:
@@ -125,23 +122,6 @@ TEST_F(WorldObjects, DisableCallbacksMayDestroyAndReparentDuringADeactivation) {
 }
 
 // ---- references into copies ---------------------------------------------------------------------
-
-TEST_F(WorldObjects, ACopyNeverRevivesAStaleReference) {
-    // A reference to a destroyed object whose slot an object of the copied hierarchy now holds.
-    auto& t = world.CreateTemplate("t");
-    Pointer& p = t.AddComponent<Pointer>();
-    SceneObject& c = world.Instantiate(t);
-    p.target = &c;
-    world.Destroy(&c);
-    world.Step(0.01f);
-    ASSERT_FALSE(p.target);
-    for (int i = 0; i < 4; ++i) t.AddComponent<Recorder>();  // takes freed slots
-    SceneObject& again = world.Instantiate(t);
-    Pointer* copy = again.GetComponent<Pointer>();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_FALSE(copy->target) << "a missing reference reads live in the copy";
-    EXPECT_TRUE(copy->target.IsSet());
-}
 
 // Settings whose own copy is written in two ways: the reference copied in a member initialiser,
 // and assigned in an assignment's body. Remapping is a step after the copy, so both end in the

@@ -106,7 +106,7 @@ TEST_F(WorldReentrancy, CopyKeepsAMissingReferenceMissingThoughItsSlotIsReused) 
     world.Destroy(&first);
     world.Step(0.1f);
     ASSERT_FALSE(holder.target);
-    tpl.AddComponent<Marker>();  // takes the slot the destroyed copy left
+    for (int i = 0; i < 4; ++i) tpl.AddComponent<Marker>();  // take the slots the copy left
     auto& copy = world.Instantiate(tpl);
     auto* copied = copy.GetComponent<Holder>();
     ASSERT_NE(copied, nullptr);
