@@ -39,7 +39,8 @@
 // slot and list entry. Working set, freed on return: one image's colour indices (at most
 // maxCanvasPixels bytes + 2 KiB), a copy of one image's compressed data (at most the file
 // size) and the LZW tables and palettes (under 64 KiB). There is no separate canvas: each frame is
-// composed in its own texture from the frame it follows.
+// composed in its own texture from the frame it follows. When the last texture of a block of up
+// to PixelBlock::kKeptBlockMaxBytes goes, its mapping stays for the next decode (see PixelBlock).
 //
 // Time. Walking the blocks is linear in the file size (a sub-block is skipped, not read); each
 // LZW code costs constant time, a clear code included; only indices that land on the canvas are

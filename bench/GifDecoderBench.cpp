@@ -8,14 +8,17 @@
 //   GiflibComposed   DGifSlurp followed by the same full-canvas composition, one RGBA frame each
 //   StbComposed      stb_image's animated-GIF loader: every composed RGBA frame
 //   OursFrameWrite   the frame texture writes of Decode alone, for a large file: its frame
-//                    storage made as Decode makes it, every frame's pixels copied in
+//                    storage made as Decode makes it, every frame's pixels copied in; in a run
+//                    of decodes the storage released by one is kept for the next
+//   OursFirstFrameWrite  the same with the kept storage given back each time, as for the first
+//                    decode of a process: every page fresh from the kernel
 //   MappedWrite      the same copies into memory that is already mapped
 // Hostile files run OursDecode only; their rows count bytes per second of file, the goal being
 // at least 50 MB/s beyond the writing of the frame textures they produce.
 // bench/ratios.txt lists the pairs (ours, peer) whose ratio peer time / our time is printed by
 // scripts/bench; this binary prints the same ratios per file, per class and over all files after
-// its run (above 1: ours is faster; for OursFrameWrite / MappedWrite, the share of the mapped
-// bandwidth that the frame writes reach).
+// its run (above 1: ours is faster; for the frame writes against MappedWrite, the share of the
+// mapped bandwidth that they reach).
 //
 // Every iteration frees what it decoded. With glibc's default heap settings, memory freed in
 // blocks of a few megabytes goes back to the system between iterations, so those runs also
@@ -478,17 +481,26 @@ void WriteFrames(Color32* slots, const std::vector<Color32>& canvas, int frames)
                     canvas.size() * sizeof(Color32));
 }
 
-void OursFrameWrite(benchmark::State& state, const TestFile* file) {
+void FrameWrite(benchmark::State& state, const TestFile* file, bool fresh) {
     const Shape s = ShapeOf(file);
     const std::vector<Color32> canvas(static_cast<std::size_t>(s.width) * s.height,
                                       Color32{1, 2, 3, 255});
     for (auto _ : state) {
-        auto block = platform::PixelBlock::Allocate(canvas.size() * s.frames);
+        if (fresh) platform::PixelBlock::ReleaseKeptBlock();
+        auto block = platform::PixelBlock::AllocateForOverwrite(canvas.size() * s.frames);
         WriteFrames(block->Data(), canvas, s.frames);
         benchmark::DoNotOptimize(block->Data());
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations() * canvas.size() * s.frames * 4));
+}
+
+void OursFrameWrite(benchmark::State& state, const TestFile* file) {
+    FrameWrite(state, file, false);
+}
+
+void OursFirstFrameWrite(benchmark::State& state, const TestFile* file) {
+    FrameWrite(state, file, true);
 }
 
 void MappedWrite(benchmark::State& state, const TestFile* file) {
@@ -513,7 +525,8 @@ struct Pair {
 constexpr Pair kPairs[] = {{"OursLzw", "GiflibIndices"},
                            {"OursDecode", "GiflibComposed"},
                            {"OursDecode", "StbComposed"},
-                           {"OursFrameWrite", "MappedWrite"}};
+                           {"OursFrameWrite", "MappedWrite"},
+                           {"OursFirstFrameWrite", "MappedWrite"}};
 
 // Collects each run's time per iteration, then prints our ratios to the peers: per file, per
 // class (sum of the class's times) and over all files.
@@ -595,6 +608,7 @@ int main(int argc, char** argv) {
         add("StbComposed", StbComposed);
         if (f.klass == "large") {
             add("OursFrameWrite", OursFrameWrite);
+            add("OursFirstFrameWrite", OursFirstFrameWrite);
             add("MappedWrite", MappedWrite);
         }
     }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -20,7 +22,51 @@ bool ValidSize(int width, int height) {
            height <= Texture2D::kMaxDimension;
 }
 
+// The one kept mapping. Trivially destructible, so a block released during static destruction
+// still finds it; what is kept at exit goes back with the process.
+struct KeptMapping {
+    std::mutex mutex;
+    void* start = nullptr;
+    std::size_t length = 0;
+};
+static_assert(std::is_trivially_destructible_v<KeptMapping>);
+constinit KeptMapping kept;
+
+// The kept mapping when it holds `length` bytes and is at most twice as long, else null.
+std::pair<void*, std::size_t> TakeKept(std::size_t length) {
+    const std::lock_guard lock(kept.mutex);
+    if (!kept.start || kept.length < length || kept.length / 2 > length) return {nullptr, 0};
+    return {std::exchange(kept.start, nullptr), std::exchange(kept.length, 0)};
+}
+
+// Keeps the mapping (unmapping the one kept before) or, when too long to keep, unmaps it.
+void KeepOrUnmap(void* start, std::size_t length) {
+    if (length > PixelBlock::kKeptBlockMaxBytes) {
+        munmap(start, length);
+        return;
+    }
+    void* previous;
+    std::size_t previousLength;
+    {
+        const std::lock_guard lock(kept.mutex);
+        previous = std::exchange(kept.start, start);
+        previousLength = std::exchange(kept.length, length);
+    }
+    if (previous) munmap(previous, previousLength);
+}
+
 }  // namespace
+
+void PixelBlock::ReleaseKeptBlock() {
+    void* start;
+    std::size_t length;
+    {
+        const std::lock_guard lock(kept.mutex);
+        start = std::exchange(kept.start, nullptr);
+        length = std::exchange(kept.length, 0);
+    }
+    if (start) munmap(start, length);
+}
 
 std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
     return Make(count, true);
@@ -48,6 +94,13 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
     // mappings there already need one call; otherwise the mapping is made 2 MiB longer and its
     // unused ends go back at once.
     const std::size_t length = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    if (const auto [start, keptLength] = TakeKept(length); start) {
+        if (clear) std::memset(start, 0, bytes);
+        auto* data = std::launder(static_cast<Color32*>(start));
+        auto* made = new (std::nothrow) PixelBlock(data, count, keptLength, clear);
+        if (!made) KeepOrUnmap(start, keptLength);
+        return std::shared_ptr<PixelBlock>(made);
+    }
     constexpr int kProtection = PROT_READ | PROT_WRITE;
     constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
     void* block = mmap(nullptr, length, kProtection, kFlags, -1, 0);
@@ -74,7 +127,7 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
 
 PixelBlock::~PixelBlock() {
     if (mappedBytes_ > 0)
-        munmap(data_, mappedBytes_);
+        KeepOrUnmap(data_, mappedBytes_);
     else
         ::operator delete (data_, std::align_val_t{kHeapAlignment});
 }

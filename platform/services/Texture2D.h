@@ -32,16 +32,25 @@ enum class WrapMode { Repeat, Clamp, Mirror };
 // kHugePageMinBytes and more are mapped on their own, aligned to 2 MiB and advised for
 // transparent huge pages, so that writing them costs one page fault per 2 MiB rather than one per
 // 4 KiB; smaller blocks come from the heap.
+//
+// Fresh pages cost the kernel a clear before they are written, about as much as the write
+// itself. So, as the heap keeps freed memory for its next requests, the mapping of the last
+// released block of at most kKeptBlockMaxBytes is kept (one, process-wide) and given to the next
+// large request that it holds without wasting more than half of it; ReleaseKeptBlock() returns
+// it to the system. A kept block is not cleared again for AllocateForOverwrite.
 class PixelBlock {
   public:
     static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
     static constexpr std::size_t kHugePageMinBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kKeptBlockMaxBytes = std::size_t{64} << 20;
 
     // A block of `count` pixels, or null when that much memory cannot be had.
     static std::shared_ptr<PixelBlock> Allocate(std::size_t count);
     // The same for a caller that writes every pixel before reading it: a block from the heap
     // is then not cleared first (Cleared() says which it got).
     static std::shared_ptr<PixelBlock> AllocateForOverwrite(std::size_t count);
+    // Unmaps the kept block, if any. Thread-safe, as are allocation and release.
+    static void ReleaseKeptBlock();
 
     PixelBlock(const PixelBlock&) = delete;
     PixelBlock& operator=(const PixelBlock&) = delete;

@@ -91,6 +91,37 @@ TEST(GifDecoder, SmallImageAtAnOffsetLeavesTheRestOfTheCanvas) {
     EXPECT_EQ(d.At(1, 3, 2), kClear);
 }
 
+// Large frame storage is kept after its textures go and given to the next decode uncleared: a
+// frame must not show what the last file left in it.
+TEST(GifDecoder, FramesInReusedStorageShowNothingOfTheFileBefore) {
+    constexpr int kSide = 1024;  // two frames of 4 MiB each: storage mapped on its own
+    const Color32* storage = nullptr;
+    {
+        Decoded white(GifBuilder(kSide, kSide, kPalette)
+                          .Image(Full(kSide, kSide, 3))
+                          .Image(Full(kSide, kSide, 3))
+                          .Trailer()
+                          .bytes);
+        ASSERT_EQ(white.size(), 2u);
+        storage = white.frames[0].texture->Pixels().data();
+    }
+    Decoded d(GifBuilder(kSide, kSide, kPalette)
+                  .Image({1, 1, 2, 1, {1, 2}})
+                  .Image({0, 2, 1, 1, {0}})
+                  .Trailer()
+                  .bytes);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d.frames[0].texture->Pixels().data(), storage) << "the storage was not reused";
+    for (std::size_t f = 0; f < 2; ++f) {
+        std::size_t coloured = 0;
+        for (const Color32 c : d.frames[f].texture->Pixels()) coloured += c != kClear;
+        EXPECT_EQ(coloured, f + 2) << "frame " << f;
+    }
+    EXPECT_EQ(d.At(0, 1, 1), Opaque(kGreen));
+    EXPECT_EQ(d.At(1, 0, 2), Opaque(kRed));
+    EXPECT_EQ(d.At(1, 2, 1), Opaque(kBlue));
+}
+
 TEST(GifDecoder, DisposalTwoClearsTheRectangleAfterItsFrame) {
     Decoded d(GifBuilder(4, 2, kPalette)
                   .Image(Full(4, 2, 0))

@@ -114,6 +114,7 @@ TEST_F(Textures, LargeBlocksStartOnAHugePageBoundaryAndReadAsTransparentBlack) {
 }
 
 TEST_F(Textures, BlocksForOverwriteAreClearedOnlyWhenMappedFresh) {
+    PixelBlock::ReleaseKeptBlock();
     const auto small = PixelBlock::AllocateForOverwrite(16);
     ASSERT_NE(small, nullptr);
     EXPECT_FALSE(small->Cleared()) << "heap memory is left as it is";
@@ -123,6 +124,47 @@ TEST_F(Textures, BlocksForOverwriteAreClearedOnlyWhenMappedFresh) {
     EXPECT_TRUE(large->Cleared()) << "fresh pages read as zero";
     EXPECT_EQ(large->Data()[large->Size() - 1], Color32{});
     EXPECT_TRUE(PixelBlock::Allocate(16)->Cleared());
+}
+
+// The last released large block is kept for the next large request it holds without wasting
+// more than half of it; a block too long to keep, or one given back, leaves nothing kept.
+TEST_F(Textures, TheLastReleasedLargeBlockServesTheNextLargeRequest) {
+    constexpr std::size_t kPixelsPerMiB = (std::size_t{1} << 20) / sizeof(Color32);
+    const auto mapped = [&](std::size_t mib) {
+        auto block = PixelBlock::AllocateForOverwrite(mib * kPixelsPerMiB);
+        EXPECT_NE(block, nullptr);
+        return block;
+    };
+    const Color32 kLeft{9, 8, 7, 6};
+    PixelBlock::ReleaseKeptBlock();
+    mapped(10).reset();
+    {
+        const auto small = mapped(4);  // would leave more than half of the kept 10 MiB unused
+        EXPECT_TRUE(small->Cleared());
+    }  // now the kept one, and the 10 MiB block is gone
+    auto fresh = mapped(10);
+    EXPECT_TRUE(fresh->Cleared());
+    Color32* const storage = fresh->Data();
+    std::fill_n(storage, fresh->Size(), kLeft);
+    fresh.reset();
+
+    auto reused = mapped(6);
+    EXPECT_EQ(reused->Data(), storage);
+    EXPECT_FALSE(reused->Cleared()) << "kept pages are not cleared for overwriting";
+    EXPECT_EQ(reused->Data()[0], kLeft);
+    reused.reset();
+    const auto cleared = PixelBlock::Allocate(5 * kPixelsPerMiB);
+    EXPECT_EQ(cleared->Data(), storage);
+    EXPECT_TRUE(cleared->Cleared());
+    for (std::size_t i = 0; i < cleared->Size(); i += 4093)
+        ASSERT_EQ(cleared->Data()[i], Color32{}) << i;
+    EXPECT_EQ(cleared->Data()[cleared->Size() - 1], Color32{});
+
+    PixelBlock::ReleaseKeptBlock();
+    EXPECT_TRUE(mapped(10)->Cleared()) << "nothing was kept after ReleaseKeptBlock";
+    PixelBlock::ReleaseKeptBlock();
+    mapped(PixelBlock::kKeptBlockMaxBytes / (std::size_t{1} << 20) + 2).reset();
+    EXPECT_TRUE(mapped(10)->Cleared()) << "a block above the limit is not kept";
 }
 
 }  // namespace
