@@ -1,12 +1,15 @@
 #pragma once
 // A behaviour that writes its callbacks into a shared trace, to make the frame loop's contract
-// visible.
+// visible; one that also runs what a test gives it from its callbacks; and a world fixture whose
+// recorders share one trace.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "support/WorldFixture.h"
 
 namespace testing_support {
 
@@ -47,6 +50,41 @@ class Recorder : public platform::Behaviour, public RecorderSettings {
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
     void OnApplicationQuit() override { Note("quit"); }
+};
+
+// A recorder whose update, disable and destroy callbacks then run what the test gives them (not
+// settings: a copy runs none).
+class Hooked : public Recorder {
+  public:
+    std::function<void()> onUpdate, onDisable, onDestroy;
+
+  protected:
+    void OnUpdate() override {
+        Recorder::OnUpdate();
+        if (onUpdate) onUpdate();
+    }
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (onDisable) onDisable();
+    }
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        if (onDestroy) onDestroy();
+    }
+};
+
+class TracedWorldTest : public WorldTest {
+  protected:
+    std::vector<std::string> trace;
+
+    template <class R = Recorder>
+    R& Add(platform::SceneObject& o, const std::string& label, bool frames = true) {
+        return o.AddComponent<R>([&](R& r) {
+            r.trace = &trace;
+            r.label = label;
+            r.recordFrames = frames;
+        });
+    }
 };
 
 }  // namespace testing_support

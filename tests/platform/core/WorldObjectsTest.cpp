@@ -1,9 +1,9 @@
 // Creation, copying and destruction when callbacks change the very objects the world is working
 // on: what a callback adds to a dying object, references into copies, the lock on immediate
-// destruction, routines stopped in their first step, several worlds.
+// destruction, several worlds.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,54 +12,15 @@
 #include "support/WorldFixture.h"
 
 using namespace platform;
-using testing_support::Recorder;
+using testing_support::Hooked;
 using Trace = std::vector<std::string>;
 
 namespace {
 
-// A behaviour whose callbacks run whatever the test gives them (not copied with it).
-class Hooks : public Behaviour {
-  public:
-    std::function<void(Hooks&)> onDisable, onDestroy, onUpdate;
-    Trace* trace = nullptr;
-    std::string label;
-
+class WorldObjects : public testing_support::TracedWorldTest {
   protected:
-    void OnCreate() override { Note("create"); }
-    void OnEnable() override { Note("enable"); }
-    void OnUpdate() override {
-        if (onUpdate) onUpdate(*this);
-    }
-    void OnDisable() override {
-        Note("disable");
-        if (onDisable) onDisable(*this);
-    }
-    void OnDestroy() override {
-        Note("destroy");
-        if (onDestroy) onDestroy(*this);
-    }
-
-  private:
-    void Note(const char* what) {
-        if (trace) trace->push_back(label + ":" + what);
-    }
-};
-
-class WorldObjects : public testing_support::WorldTest {
-  protected:
-    Trace trace;
-    Hooks& AddHooks(SceneObject& o, std::string label) {
-        return o.AddComponent<Hooks>([&](Hooks& h) {
-            h.trace = &trace;
-            h.label = std::move(label);
-        });
-    }
-    Recorder& AddRecorder(SceneObject& o, std::string label) {
-        return o.AddComponent<Recorder>([&](Recorder& r) {
-            r.trace = &trace;
-            r.label = std::move(label);
-            r.recordFrames = false;
-        });
+    Hooked& Add(SceneObject& o, const std::string& label) {
+        return TracedWorldTest::Add<Hooked>(o, label, false);
     }
 };
 
@@ -71,9 +32,9 @@ TEST_F(WorldObjects, ChildrenGivenToADyingObjectGoWithIt) {
     Ref<SceneObject> made;
     Ref<SceneObject> dying(o);
     Ref<SceneObject> strayRef(stray);
-    AddHooks(o, "o").onDestroy = [&](Hooks&) {
+    Add(o, "o").onDestroy = [&] {
         made = &world.CreateObject("made", &o.GetTransform());
-        AddRecorder(*made, "made");
+        Add(*made, "made");
         stray.GetTransform().SetParent(&o.GetTransform());
     };
     world.Destroy(&o, 0.01f);
@@ -81,8 +42,8 @@ TEST_F(WorldObjects, ChildrenGivenToADyingObjectGoWithIt) {
     EXPECT_FALSE(dying);
     EXPECT_FALSE(made) << "a child made in a destroy callback outlived its parent";
     EXPECT_FALSE(strayRef) << "a child re-parented into the dying object outlived it";
-    EXPECT_EQ(trace, (Trace{"o:create", "o:enable", "o:disable", "o:destroy", "made:create",
-                            "made:enable", "made:disable", "made:destroy"}));
+    EXPECT_EQ(trace, (Trace{"o:create", "o:enable", "o:start", "o:disable", "o:destroy",
+                            "made:create", "made:enable", "made:disable", "made:destroy"}));
     EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
@@ -90,17 +51,17 @@ TEST_F(WorldObjects, ComponentsAddedToADyingObjectAreNeverCreated) {
     for (bool fromDestroy : {false, true}) {
         trace.clear();
         auto& o = world.CreateObject("o");
-        Hooks& h = AddHooks(o, "first");
-        AddRecorder(o, "second");
-        auto add = [&](Hooks&) {
-            for (int i = 0; i < 8; ++i) AddRecorder(o, "late");  // reallocates the list
+        Hooked& h = Add(o, "first");
+        Add(o, "second");
+        auto add = [&] {
+            for (int i = 0; i < 8; ++i) Add(o, "late");  // reallocates the list
         };
         (fromDestroy ? h.onDestroy : h.onDisable) = add;
         world.Destroy(&o);
         world.Step(0.01f);
         EXPECT_EQ(trace, (Trace{"first:create", "first:enable", "second:create", "second:enable",
-                                "second:start", "first:disable", "second:disable", "first:destroy",
-                                "second:destroy"}))
+                                "first:start", "second:start", "first:disable", "second:disable",
+                                "first:destroy", "second:destroy"}))
             << (fromDestroy ? "from a destroy callback" : "from a disable callback");
         EXPECT_EQ(world.ObjectCount(), 0u);
     }
@@ -110,9 +71,9 @@ TEST_F(WorldObjects, DisableCallbacksMayDestroyAndReparentDuringADeactivation) {
     auto& holder = world.CreateObject("holder");
     auto& o0 = world.CreateObject("o0", &holder.GetTransform());
     auto& o1 = world.CreateObject("o1", &o0.GetTransform());
-    AddRecorder(o1, "o1");
-    AddHooks(o0, "a").onDisable = [&](Hooks&) { o0.GetTransform().SetParent(nullptr); };
-    AddHooks(o0, "b").onDisable = [&](Hooks&) { world.DestroyImmediate(&o1); };
+    Add(o1, "o1");
+    Add(o0, "a").onDisable = [&] { o0.GetTransform().SetParent(nullptr); };
+    Add(o0, "b").onDisable = [&] { world.DestroyImmediate(&o1); };
     Ref<SceneObject> child(o1);
     o0.SetActive(false);
     EXPECT_FALSE(child);
@@ -187,18 +148,18 @@ TEST_F(WorldObjects, ReferencesPointIntoTheCopyHoweverTheirCopyIsWritten) {
     EXPECT_EQ(toTemplateBone.Get(), &bone.GetTransform());
 }
 
-// ---- the lock on immediate destruction
-// -----------------------------------------------------------
+// ---- the lock on immediate destruction ---------------------------------------------------------
 
 TEST_F(WorldObjects, ImmediateDestructionOfAnObjectInItsOwnCallbackIsDeferred) {
     auto& parent = world.CreateObject("parent");
     auto& o = world.CreateObject("o", &parent.GetTransform());
     int updates = 0;
-    AddHooks(o, "o").onUpdate = [&](Hooks& self) {
+    Hooked& self = Add(o, "o");
+    self.onUpdate = [&] {
         ++updates;
         world.DestroyImmediate(&parent);  // above the running callback
         world.DestroyImmediate(&self);
-        EXPECT_TRUE(Ref<Hooks>(self)) << "destroyed while its callback runs";
+        EXPECT_TRUE(Ref<Hooked>(self)) << "destroyed while its callback runs";
     };
     Ref<SceneObject> p(parent);
     world.Step(0.01f);
@@ -209,47 +170,13 @@ TEST_F(WorldObjects, ImmediateDestructionOfAnObjectInItsOwnCallbackIsDeferred) {
 
 TEST_F(WorldObjects, AStepFromInsideTheSameStepIsRefused) {
     auto& o = world.CreateObject("o");
-    AddHooks(o, "o").onUpdate = [&](Hooks&) { world.Step(0.5f); };
+    Add(o, "o").onUpdate = [&] { world.Step(0.5f); };
     world.Step(0.01f);
     EXPECT_EQ(world.FrameCount(), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
 
-// ---- routines stopped in their first step -------------------------------------------------------
-
-class FirstStep : public Behaviour {
-  public:
-    int steps = 0;
-    Routine StopsAll() {
-        ++steps;
-        StopAllRoutines();
-        co_await WaitFrame{};
-        ++steps;
-    }
-    Routine Deactivates() {
-        ++steps;
-        GetSceneObject().SetActive(false);
-        co_await WaitFrame{};
-        ++steps;
-    }
-};
-
-TEST_F(WorldObjects, ARoutineStoppedInItsFirstStepRunsNoFurther) {
-    auto& a = world.CreateObject("a").AddComponent<FirstStep>();
-    RoutineHandle h = a.StartRoutine(a.StopsAll());
-    EXPECT_TRUE(h.IsSet());
-    auto& b = world.CreateObject("b").AddComponent<FirstStep>();
-    b.StartRoutine(b.Deactivates());
-    world.Step(0.1f);
-    b.GetSceneObject().SetActive(true);
-    world.Step(0.1f);
-    EXPECT_EQ(a.steps, 1);
-    EXPECT_EQ(b.steps, 1);
-    EXPECT_EQ(world.Routines().RunningCount(), 0u);
-}
-
-// ---- several worlds
-// -------------------------------------------------------------------------------
+// ---- several worlds ---------------------------------------------------------------------------
 
 TEST_F(WorldObjects, AnObjectOfAnotherWorldIsDestroyedByItsOwnWorld) {
     auto inner = std::make_unique<World>(7);
@@ -264,23 +191,6 @@ TEST_F(WorldObjects, AnObjectOfAnotherWorldIsDestroyedByItsOwnWorld) {
     Ref<SceneObject> second(again);
     world.DestroyImmediate(&again);
     EXPECT_FALSE(second);
-}
-
-TEST_F(WorldObjects, WorldsMayBeTornDownInAnyOrder) {
-    auto a = std::make_unique<World>(1);
-    auto b = std::make_unique<World>(2);
-    EXPECT_EQ(World::Current(), b.get());
-    a.reset();
-    EXPECT_EQ(World::Current(), b.get());
-    auto& o = b->CreateObject("o");
-    AddRecorder(o, "o");
-    b->Step(0.1f);
-    EXPECT_EQ(World::Current(), b.get());
-    b.reset();
-    EXPECT_EQ(World::Current(), &world);
-    world.Step(0.1f);
-    EXPECT_EQ(trace,
-              (Trace{"o:create", "o:enable", "o:start", "o:quit", "o:disable", "o:destroy"}));
 }
 
 }  // namespace

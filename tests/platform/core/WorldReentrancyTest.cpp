@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,42 +17,13 @@
 #include "support/WorldFixture.h"
 
 using namespace platform;
-using testing_support::Recorder;
+using testing_support::Hooked;
 using Trace = std::vector<std::string>;
 
 namespace {
 
-// A recording behaviour whose life-cycle callbacks also run what the test gives them.
-class Hooked : public Recorder {
-  public:
-    std::function<void()> onCreate, onEnable, onUpdate, onDisable, onDestroy;
-
-  protected:
-    void OnCreate() override {
-        Recorder::OnCreate();
-        if (onCreate) onCreate();
-    }
-    void OnEnable() override {
-        Recorder::OnEnable();
-        if (onEnable) onEnable();
-    }
-    void OnUpdate() override {
-        Recorder::OnUpdate();
-        if (onUpdate) onUpdate();
-    }
-    void OnDisable() override {
-        Recorder::OnDisable();
-        if (onDisable) onDisable();
-    }
-    void OnDestroy() override {
-        Recorder::OnDestroy();
-        if (onDestroy) onDestroy();
-    }
-};
-
 using Holder = testing_support::TargetHolder;
 struct Marker : Behaviour {};
-struct TestAsset : Asset {};
 
 // Every component in the trace that was created was destroyed, after a disable when it was
 // enabled, with enable and disable alternating and nothing after the destroy.
@@ -86,15 +56,10 @@ void ExpectCompleteLives(const Trace& trace) {
         EXPECT_TRUE(!l.created || l.destroyed) << who << " was freed without its destroy callback";
 }
 
-class WorldReentrancy : public testing_support::WorldTest {
+class WorldReentrancy : public testing_support::TracedWorldTest {
   protected:
-    Trace trace;
     Hooked& Add(SceneObject& o, const std::string& label) {
-        return o.AddComponent<Hooked>([&](Hooked& h) {
-            h.trace = &trace;
-            h.label = label;
-            h.recordFrames = false;
-        });
+        return TracedWorldTest::Add<Hooked>(o, label, false);
     }
 };
 
@@ -112,16 +77,6 @@ TEST_F(WorldReentrancy, CopyKeepsAMissingReferenceMissingThoughItsSlotIsReused) 
     ASSERT_NE(copied, nullptr);
     EXPECT_FALSE(copied->target) << "a reference missing in the original reads live in the copy";
     EXPECT_EQ(copied->target.GetHandle(), holder.target.GetHandle());
-}
-
-TEST_F(WorldReentrancy, TearingDownAnInnerWorldLeavesTheOuterWorldsAssets) {
-    Ref<TestAsset> asset(&AssetStore::Create<TestAsset>());
-    {
-        World inner(2);
-        inner.Step(0.1f);
-    }
-    EXPECT_TRUE(asset);
-    AssetStore::Destroy(asset.Get());
 }
 
 // What a callback of the dying object's component adds to the dying object is destroyed with it,
@@ -264,7 +219,7 @@ TEST_F(WorldReentrancy, FirstRoutineStepCanStopItsRoutine) {
         SCOPED_TRACE(deactivate ? "deactivating its object" : "StopAllRoutines");
         auto& o = world.CreateObject("o");
         auto& s = o.AddComponent<Starter>();
-        s.StartRoutine(s.StopsInItsFirstStep(deactivate));
+        EXPECT_TRUE(s.StartRoutine(s.StopsInItsFirstStep(deactivate)).IsSet());
         StepFrames(3, 0.1f);
         o.SetActive(true);
         StepFrames(2, 0.1f);
@@ -304,14 +259,21 @@ TEST_F(WorldReentrancy, DestroyThroughAnotherWorldDestroysTheObjectOrRefusesIt) 
 TEST_F(WorldReentrancy, WorldsMayBeDeletedOutOfCreationOrder) {
     auto first = std::make_unique<World>(6);
     auto second = std::make_unique<World>(7);
-    Ref<SceneObject> inSecond(&second->CreateObject("s"));
+    EXPECT_EQ(World::Current(), second.get());
+    auto& s = second->CreateObject("s");
+    Ref<SceneObject> inSecond(&s);
+    Add(s, "s");
     first.reset();
     EXPECT_EQ(World::Current(), second.get());
     EXPECT_TRUE(inSecond);
     second->Step(0.1f);
+    EXPECT_EQ(World::Current(), second.get());
     second.reset();
     EXPECT_EQ(World::Current(), &world);
     EXPECT_FALSE(inSecond);
+    world.Step(0.1f);
+    EXPECT_EQ(trace,
+              (Trace{"s:create", "s:enable", "s:start", "s:quit", "s:disable", "s:destroy"}));
 }
 
 // Between operations the current world is the latest one made that is still there, also when

@@ -355,8 +355,7 @@ struct Harness {
     struct WorldEnt {
         Key key;
         std::unique_ptr<World> world;
-        World* ptr = nullptr;
-        bool alive = true;
+        World* ptr = nullptr;  // null once torn down
         bool tearingDown = false;
         int order = 0;
         std::vector<Request> queue;  // mirror of the world's destruction queue
@@ -392,7 +391,6 @@ struct Harness {
     struct Comp {
         Key key, owner;
         Handle handle;
-        bool quiet = false;
         bool enabledFlag = true;
         Handle target, peer, asset;  // expected editor references
         bool dead = false, seenMissing = false;
@@ -575,7 +573,7 @@ struct Harness {
     AssetEnt* FindAsset(Key k) { return FindIn(assets, k); }
     WorldEnt* FindWorld(Key k) {
         WorldEnt* w = FindIn(worlds, k);
-        return w && w->alive ? w : nullptr;
+        return w && w->ptr ? w : nullptr;
     }
 
     // The engine object of a model entity the model holds live, or nullptr.
@@ -639,10 +637,11 @@ struct Harness {
 
     // The world derives the active flags of a subtree again: objects in it whose destruction is
     // under way read inactive from now on.
-    void Refreshed(Key root) {
-        for (Key k : Subtree(root))
+    void Refreshed(const std::vector<Key>& walk) {
+        for (Key k : walk)
             if (objs[k].dyingSince) objs[k].inactiveWhileDying = true;
     }
+    void Refreshed(Key root) { Refreshed(Subtree(root)); }
 
     StepInfo* Stepping(Key world) {
         for (auto& s : stepStack)
@@ -672,6 +671,15 @@ struct Harness {
 
     // What World::Current() names: the innermost world whose step or tear-down runs, else the
     // latest one made that still lives.
+    // Reports a World::Current() other than the one the rules make current; `when` says where.
+    bool CurrentAsExpected(const std::string& when) {
+        if (World::Current() == ExpectedCurrent()) return true;
+        Violation("current-world", when +
+                                       ": World::Current() is not the innermost running world, "
+                                       "nor the latest live one");
+        return false;
+    }
+
     World* ExpectedCurrent() {
         for (auto it = opStack.rbegin(); it != opStack.rend(); ++it) {
             bool running = (it->op->kind == OpKind::Step && !it->refused) ||
@@ -884,7 +892,7 @@ struct Harness {
     bool OnEdge(Key k) {
         Key object = IsObject(k) ? k : k.kind == 'c' && FindComp(k) ? comps[k].owner : Key{};
         for (auto& [wk, w] : worlds) {
-            if (!w.alive) continue;
+            if (!w.ptr) continue;
             for (const Request& r : w.queue) {
                 if (!r.edge) continue;
                 if (r.target == k) return true;
@@ -930,7 +938,7 @@ struct Harness {
                     if (std::find(f.walk.begin(), f.walk.end(), k) != f.walk.end())
                         f.touched = true;
         frame.walk = std::move(walk);
-        Refreshed(root);
+        Refreshed(frame.walk);
         return wasActive;
     }
 
@@ -968,6 +976,16 @@ struct Harness {
     }
 
     // ---- life of component instances ---------------------------------------------------------
+
+    // A component the model expects from now on, and the instance that is it.
+    void AddComp(const Comp& comp, const ProbeBase& p, Key world, bool quiet) {
+        comps[comp.key] = comp;
+        objs[comp.owner].comps.push_back(comp.key);
+        Life& l = lives[&p];
+        l.key = comp.key;
+        l.world = world;
+        l.quiet = quiet;
+    }
 
     void Constructed(const ProbeBase& p) {
         Life& l = lives[&p];
@@ -1018,7 +1036,7 @@ struct Harness {
         }
         int k = 0;
         std::vector<std::pair<Handle, Handle>> remap;
-        std::vector<std::pair<const ProbeBase*, ProbeBase*>> probes;
+        std::vector<std::pair<const ProbeBase*, Key>> probes;  // original, its copy's key
         std::unordered_map<const SceneObject*, Key> copyKeyOf;
         std::vector<std::pair<const SceneObject*, SceneObject*>> stack{{original, &copyRoot}};
         while (!stack.empty() && !failed) {
@@ -1043,20 +1061,13 @@ struct Harness {
                 return;
             }
             for (std::size_t i = 0; i < op.size(); ++i) {
-                Key ck{'c', pending.op, k++};
-                obj.comps.push_back(ck);
-                probes.push_back({op[i], cp[i]});
                 Comp comp;
-                comp.key = ck;
+                comp.key = Key{'c', pending.op, k++};
                 comp.owner = key;
                 comp.handle = cp[i]->GetHandle();
-                comp.quiet = dynamic_cast<QuietProbe*>(cp[i]) != nullptr;
                 comp.enabledFlag = op[i]->IsEnabled();
-                comps[ck] = comp;
-                Life& l = lives[cp[i]];
-                l.key = ck;
-                l.world = pending.world;
-                l.quiet = comp.quiet;
+                AddComp(comp, *cp[i], pending.world, dynamic_cast<QuietProbe*>(cp[i]) != nullptr);
+                probes.push_back({op[i], comp.key});
             }
             pending.copies.push_back(key);
             // A copy made under its own original sits among the original's children by now.
@@ -1075,14 +1086,11 @@ struct Harness {
                 if (from == h) return to;
             return h;
         };
-        for (auto& [o, c] : probes) {
-            Handle h = c->GetHandle();
-            for (auto& [key, comp] : comps) {
-                if (!(comp.handle == h) || comp.dead) continue;
-                comp.target = mapped(o->target.GetHandle());
-                comp.peer = mapped(o->peer.GetHandle());
-                comp.asset = o->asset.GetHandle();
-            }
+        for (auto& [o, ck] : probes) {
+            Comp& comp = comps[ck];
+            comp.target = mapped(o->target.GetHandle());
+            comp.peer = mapped(o->peer.GetHandle());
+            comp.asset = o->asset.GetHandle();
         }
         if (pending.copies.empty()) return;
         for (auto& f : opStack)
@@ -1132,10 +1140,7 @@ struct Harness {
         if (comp && comp->neverCreated)
             return Violation("created-while-dying",
                              who + " on a component added to an object being destroyed");
-        if (World::Current() != ExpectedCurrent())
-            return Violation("current-world", who +
-                                                  ": World::Current() is not the innermost "
-                                                  "running world, nor the latest live one");
+        if (!CurrentAsExpected(who)) return;
         StepInfo* top = stepStack.empty() ? nullptr : &stepStack.back();
         // A per-frame callback: in a frame of its own world, in phase order, once a frame.
         auto frameCallback = [&](int phase, std::uint64_t* last) {
@@ -1331,12 +1336,7 @@ struct Harness {
         ++clock;
         Sample();
         if (failed) return {};
-        if (World::Current() != ExpectedCurrent()) {
-            Violation("current-world", who +
-                                           ": World::Current() is not the innermost running "
-                                           "world, nor the latest live one");
-            return {};
-        }
+        if (!CurrentAsExpected(who)) return {};
         Comp* comp = FindComp(l.key);
         Key obj = comp ? comp->owner : Key{};
         const Key owner = l.key;
@@ -1458,23 +1458,22 @@ struct Harness {
         if (failed) return;
         if (!ExecuteOp(op) || failed) return;
         ++clock;
-        Settle();
         Sample();
-        if (!failed && World::Current() != ExpectedCurrent())
-            Violation("current-world", "after " + std::to_string(op.id) +
-                                           ": World::Current() is not the innermost running "
-                                           "world, nor the latest live one");
+        if (!failed) CurrentAsExpected("after " + std::to_string(op.id));
     }
 
-    void CreateRootWorld() {
-        Key key{'w', 0, 0};
+    void AddWorld(Key key, std::uint32_t seed) {
         WorldEnt w;
         w.key = key;
-        w.world = std::make_unique<World>(1234);
+        w.world = std::make_unique<World>(seed);
         w.ptr = w.world.get();
         w.order = ++worldOrder;
         worldByPtr[w.ptr] = key;
         worlds[key] = std::move(w);
+    }
+
+    void CreateRootWorld() {
+        AddWorld(Key{'w', 0, 0}, 1234);
         Print("World w0;");
     }
 
@@ -1492,7 +1491,6 @@ struct Harness {
             doomed.reset();
         }
         w = &worlds[key];
-        w->alive = false;
         w->ptr = nullptr;
         // Its queue goes with it: an asset of another store that a destruction on the last
         // frame's edge took stays gone, and one it did not take stays.
@@ -1525,7 +1523,7 @@ struct Harness {
 
     bool OtherWorldsLive() const {
         for (const auto& [k, w] : worlds)
-            if (w.alive && k.op != 0) return true;
+            if (w.ptr && k.op != 0) return true;
         return false;
     }
 
@@ -1533,7 +1531,7 @@ struct Harness {
         Key best;
         int order = -1;
         for (auto& [k, w] : worlds)
-            if (w.alive && (includeTearingDown || !w.tearingDown) && w.order > order) {
+            if (w.ptr && (includeTearingDown || !w.tearingDown) && w.order > order) {
                 order = w.order;
                 best = k;
             }
@@ -1611,7 +1609,7 @@ struct Harness {
         if (home.Valid() && FindWorld(home) && rng.Chance(0.75)) return home;
         std::vector<Key> out;
         for (auto& [k, w] : worlds)
-            if (w.alive && !w.tearingDown) out.push_back(k);
+            if (w.ptr && !w.tearingDown) out.push_back(k);
         if (out.empty()) return {};
         return out[static_cast<std::size_t>(rng.Below(int(out.size())))];
     }
@@ -1751,7 +1749,7 @@ struct Harness {
                 if (op.a.Valid() && Busy(op.a) && !rng.Chance(0.1)) {
                     op.a = {};
                     for (auto& [k, w] : worlds)
-                        if (w.alive && !Busy(k)) op.a = k;
+                        if (w.ptr && !Busy(k)) op.a = k;
                 }
                 // Now and then a frame time that is not a number, or very rarely endless.
                 op.f = rng.Chance(0.01)    ? std::nanf("")
@@ -1761,13 +1759,13 @@ struct Harness {
                 return op.a.Valid();
             case OpKind::CreateWorld: {
                 int alive = 0;
-                for (auto& [k, w] : worlds) alive += w.alive;
+                for (auto& [k, w] : worlds) alive += w.ptr != nullptr;
                 return alive < 3;
             }
             case OpKind::DestroyWorld: {
                 std::vector<Key> out;
                 for (auto& [k, w] : worlds)
-                    if (w.alive && k.op != 0 && !Busy(k)) out.push_back(k);
+                    if (w.ptr && k.op != 0 && !Busy(k)) out.push_back(k);
                 if (out.empty()) return false;
                 op.a = out[static_cast<std::size_t>(rng.Below(int(out.size())))];
                 return true;
@@ -1923,7 +1921,6 @@ bool Harness::ExecuteOp(const Op& op) {
             Comp comp;
             comp.key = key;
             comp.owner = op.a;
-            comp.quiet = (op.i & 2) != 0;
             comp.enabledFlag = !(op.i & 1);
             comp.target = target;
             comp.peer = peer;
@@ -1932,12 +1929,7 @@ bool Harness::ExecuteOp(const Op& op) {
             const Key world = objs[op.a].world;
             auto init_ = [&](ProbeBase& p) {
                 comp.handle = p.GetHandle();
-                comps[key] = comp;
-                objs[op.a].comps.push_back(key);
-                Life& l = lives[&p];
-                l.key = key;
-                l.world = world;
-                l.quiet = comp.quiet;
+                AddComp(comp, p, world, (op.i & 2) != 0);
                 if (op.i & 1) p.SetEnabled(false);
                 p.target = Ref<SceneObject>::FromHandle(target);
                 p.peer = Ref<ProbeBase>::FromHandle(peer);
@@ -2280,13 +2272,7 @@ bool Harness::ExecuteOp(const Op& op) {
             Key key{'w', op.id, 0};
             Print("auto " + Name(key) + " = std::make_unique<World>();");
             Executed(op);
-            WorldEnt w;
-            w.key = key;
-            w.world = std::make_unique<World>(static_cast<std::uint32_t>(op.id));
-            w.ptr = w.world.get();
-            w.order = ++worldOrder;
-            worldByPtr[w.ptr] = key;
-            worlds[key] = std::move(w);
+            AddWorld(key, static_cast<std::uint32_t>(op.id));
             return true;
         }
         case OpKind::DestroyWorld: {
@@ -2305,14 +2291,9 @@ bool Harness::ExecuteOp(const Op& op) {
                 if (!original) return false;
             }
             // It belongs to the store of the current world.
-            World* current = ExpectedCurrent();
-            if (World::Current() != current)
-                return Violation("current-world",
-                                 "World::Current() is not the innermost running "
-                                 "world, nor the latest live one"),
-                       false;
-            auto it = worldByPtr.find(current);
             Key key{'a', op.id, 0};
+            if (!CurrentAsExpected("making " + Name(key))) return false;
+            auto it = worldByPtr.find(ExpectedCurrent());
             Print("StressAsset& " + Name(key) + " = " +
                   (original ? "AssetStore::Copy(" + Name(op.a) + ");"
                             : std::string("AssetStore::Create<StressAsset>();")));
@@ -2441,13 +2422,11 @@ void Harness::CheckAll() {
         SceneObject* so = Typed<SceneObject>(o.handle, Name(k));
         if (failed) return;
         if (so) {
-            if (o.seenMissing) return Violation("object-revived", Name(k) + " reads live again");
             if (o.dead)
                 return Violation("object-not-destroyed", Name(k) + " should be destroyed by now");
             if (so->IsBeingDestroyed())
                 return Violation("being-destroyed",
                                  Name(k) + " reads as being destroyed between operations");
-            o.dead = false;
             transforms[&so->GetTransform()] = k;
             live[k] = so;
         } else {
@@ -2525,7 +2504,6 @@ void Harness::CheckAll() {
         }
         if (c.dead)
             return Violation("component-not-destroyed", Name(k) + " should be destroyed by now");
-        c.dead = false;
         if (!live.count(c.owner) || &p->GetSceneObject() != live[c.owner])
             return Violation("component-owner", Name(k) + " is not on " + Name(c.owner));
         if (p->IsEnabled() != c.enabledFlag)

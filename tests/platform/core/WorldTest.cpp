@@ -9,17 +9,7 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
-class WorldLifeCycle : public testing_support::WorldTest {
-  protected:
-    Trace trace;
-    Recorder& Add(SceneObject& o, const std::string& label, bool frames = true) {
-        return o.AddComponent<Recorder>([&](Recorder& r) {
-            r.trace = &trace;
-            r.label = label;
-            r.recordFrames = frames;
-        });
-    }
-};
+using WorldLifeCycle = testing_support::TracedWorldTest;
 
 TEST_F(WorldLifeCycle, CallbacksFollowTheFrameOrder) {
     world.SetFixedDeltaTime(0.1f);

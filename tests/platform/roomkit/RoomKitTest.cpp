@@ -5,6 +5,7 @@
 
 #include "platform/roomkit/RoomKit.h"
 #include "platform/roomkit/RoomKitSchedule.h"
+#include "support/VectorExpect.h"
 #include "support/WorldFixture.h"
 
 using platform::Behaviour;
@@ -78,10 +79,7 @@ TEST_F(RoomBuilding, RectangularRoomHasFourFullSizeWallsFacingIntoTheRoom) {
         SCOPED_TRACE(i);
         const WallAnchor& w = *walls[i];
         EXPECT_TRUE(w.GetTransform().Parent() == &room.GetTransform());
-        const Vector3 n = w.Normal();
-        EXPECT_NEAR(n.x, expect[i].normal.x, 1e-6f);
-        EXPECT_NEAR(n.y, expect[i].normal.y, 1e-6f);
-        EXPECT_NEAR(n.z, expect[i].normal.z, 1e-6f);
+        testing_support::ExpectNear(w.Normal(), expect[i].normal, 1e-6f);
         ASSERT_TRUE(w.PlaneRect().has_value());
         const Rect r = *w.PlaneRect();
         EXPECT_FLOAT_EQ(r.width, expect[i].width);

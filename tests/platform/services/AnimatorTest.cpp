@@ -70,9 +70,7 @@ class Animation : public testing_support::WorldTest {
                 a.AddStateBehaviour<StateLog>(s, [this](StateLog& l) { l.out = &heard; });
         });
     }
-    void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) world.Step(dt);
-    }
+    void Frames(int n, float dt = 0.1f) { StepFrames(n, dt); }
     static std::vector<const AnimatorEvent*> Of(const Animator& a, Kind kind) {
         std::vector<const AnimatorEvent*> out;
         for (const AnimatorEvent& e : a.Record())

@@ -52,9 +52,7 @@ class Physics : public testing_support::WorldTest {
         o.AddComponent<ContactLog>([this](ContactLog& l) { l.out = &ballHeard; });
         return o;
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Step(kStep);
-    }
+    void Frames(int n) { StepFrames(n, kStep); }
 
     Log triggerHeard;
     Log ballHeard;
