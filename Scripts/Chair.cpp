@@ -1,7 +1,6 @@
 #include "Chair.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 using namespace platform;

@@ -1,6 +1,5 @@
 #include "CharacterWalkController.h"
 
-#include <array>
 #include <cmath>
 
 using namespace platform;

@@ -1,7 +1,5 @@
 #include "FingerGunShooter.h"
 
-#include <array>
-
 #include "platform/services/RigidBody.h"
 
 using namespace platform;

@@ -48,6 +48,11 @@ std::size_t MaxExpansion(std::size_t dataBytes, int minCodeSize) {
     return maxCodes < 2 * kTableSize ? maxCodes * (maxCodes + 1) / 2 : maxCodes * kTableSize;
 }
 
+// Rows of an image `height` rows tall that the interlace pass from `start` by `step` visits.
+constexpr int RowsInPass(int height, int start, int step) {
+    return start < height ? (height - start + step - 1) / step : 0;
+}
+
 void ReadColors(std::span<const std::uint8_t> data, std::size_t& pos, int count, Color32* out) {
     for (int i = 0; i < count; ++i) {
         out[i] = Color32(data[pos], data[pos + 1], data[pos + 2], 255);
@@ -483,7 +488,7 @@ int GifDecoder::DeinterlaceRow(int localY, int height, const int* start, const i
     int remaining = localY;
     for (int p = 0; p < 4; ++p) {
         if (remaining < 0) break;
-        const int rows = start[p] < height ? (height - start[p] + step[p] - 1) / step[p] : 0;
+        const int rows = RowsInPass(height, start[p], step[p]);
         if (remaining < rows) return start[p] + remaining * step[p];
         remaining -= rows;
     }
@@ -584,7 +589,6 @@ struct GifDecodeState {
     std::shared_ptr<PixelBlock> block;
     bool slotsCleared = false;
     std::size_t slots = 0;
-    std::size_t framePixels = 0;
     const Color32* base = nullptr;
     bool clearBase = false;
     int clearLeft = 0, clearTop = 0, clearRight = 0, clearBottom = 0;
@@ -605,7 +609,7 @@ struct GifDecodeState {
     bool ReadScreen();
     Next NextImage(bool counting);
     void ReadGraphicControl();
-    Next ReadImageDescriptor(bool counting, bool& drawable);
+    Next ReadImageDescriptor(bool counting);
     std::size_t CountImages();
     void Run();
     Next MakeFrame();
@@ -656,7 +660,7 @@ bool GifDecodeState::ReadScreen() {
         return true;
     }
     // Nothing is decoded, but the images are still counted for the caller.
-    if (!AtEnd()) result.imagesInFile = CountImages();
+    result.imagesInFile = CountImages();
     return false;
 }
 
@@ -673,9 +677,9 @@ void GifDecodeState::ReadGraphicControl() {
     pos += 6;
 }
 
-// Image descriptor and local colour table, after the separator. `drawable` is whether the image
-// has a colour table at all. While counting, the table is passed over unread.
-GifDecodeState::Next GifDecodeState::ReadImageDescriptor(bool counting, bool& drawable) {
+// Image descriptor and local colour table, after the separator. While counting, the table is
+// passed over unread.
+GifDecodeState::Next GifDecodeState::ReadImageDescriptor(bool counting) {
     const std::size_t size = data.size();
     if (size - pos < 9) return Stop(Reason::CutOff);
     left = GifDecoder::ReadUInt16(data, pos);
@@ -693,12 +697,11 @@ GifDecodeState::Next GifDecodeState::ReadImageDescriptor(bool counting, bool& dr
         else
             ReadColors(data, pos, localCount, localPalette.data());
     }
-    drawable = hasLocalTable || hasGlobalTable;
     return Next::Image;
 }
 
-// The blocks up to the next image that has a colour table; pos is inside the data on entry.
-// Starts a new graphic control state, as every frame does.
+// The blocks up to the next image that has a colour table. Starts a new graphic control state,
+// as every frame does.
 GifDecodeState::Next GifDecodeState::NextImage(bool counting) {
     delay = kDefaultDelay;
     disposal = 0;
@@ -706,6 +709,7 @@ GifDecodeState::Next GifDecodeState::NextImage(bool counting) {
     transparentIdx = 0;
     const std::size_t size = data.size();
     for (;;) {
+        if (AtEnd()) return Stop(Reason::CutOff);
         const std::uint8_t introducer = data[pos++];
         if (introducer == kExtensionIntroducer) {
             if (AtEnd()) return Stop(Reason::CutOff);
@@ -717,9 +721,8 @@ GifDecodeState::Next GifDecodeState::NextImage(bool counting) {
                 GifDecoder::SkipSubBlocks(data, pos);
             }
         } else if (introducer == kImageSeparator) {
-            bool drawable = false;
-            if (ReadImageDescriptor(counting, drawable) == Next::End) return Next::End;
-            if (drawable) return Next::Image;
+            if (ReadImageDescriptor(counting) == Next::End) return Next::End;
+            if (hasLocalTable || hasGlobalTable) return Next::Image;
             // No colour table at all: the image is passed over and the control state carries
             // on to the next one.
             ++pos;  // LZW minimum code size
@@ -729,7 +732,6 @@ GifDecodeState::Next GifDecodeState::NextImage(bool counting) {
         } else {
             GifDecoder::SkipSubBlocks(data, pos);
         }
-        if (AtEnd()) return Stop(Reason::CutOff);
     }
 }
 
@@ -739,7 +741,7 @@ std::size_t GifDecodeState::CountImages() {
     const std::size_t start = pos;
     const Reason reason = result.reason;
     std::size_t count = 0;
-    while (!AtEnd() && NextImage(true) == Next::Image) {
+    while (NextImage(true) == Next::Image) {
         if (AtEnd()) break;  // cut off before the minimum code size: no frame
         ++count;
         ++pos;
@@ -766,18 +768,14 @@ void GifDecodeState::Run() {
         slotsCleared = block->Cleared();
     }
     result.frames.reserve(slots);
-    while (NextImage(false) == Next::Image && MakeFrame() == Next::Image) {
-        if (AtEnd()) {
-            result.reason = Reason::CutOff;
-            return;
-        }
-    }
+    while (NextImage(false) == Next::Image)
+        if (MakeFrame() == Next::End) break;
 }
 
 // Composes the frame of the image just described into the next slot and makes its texture.
 GifDecodeState::Next GifDecodeState::MakeFrame() {
     if (result.frames.size() >= limits.maxFrames) return Stop(Reason::OverFrameBudget);
-    if (framePixels + canvasPixels > limits.maxTotalFramePixels)
+    if ((result.frames.size() + 1) * canvasPixels > limits.maxTotalFramePixels)
         return Stop(Reason::OverPixelBudget);
     if (AtEnd()) return Stop(Reason::CutOff);  // cut off before the minimum code size
     const std::size_t slot = result.frames.size();
@@ -806,7 +804,6 @@ GifDecodeState::Next GifDecodeState::MakeFrame() {
     texture.Apply();
     result.frames.push_back(
         GifDecoder::GifFrame{platform::Ref<platform::Texture2D>(texture), delay});
-    framePixels += canvasPixels;
     Dispose(pixels);
     return Next::Image;
 }
@@ -900,8 +897,8 @@ void GifDecodeState::DrawImage(const GifDecoder::CanvasView& view, int minCodeSi
         std::uint64_t stored = 0;
         for (int p = 0; p < 4; ++p) {
             const int start = GifDecoder::passStart[p], step = GifDecoder::passStep[p];
-            const int inPass = start < h ? (h - start + step - 1) / step : 0;
-            const int landing = start < rows ? (rows - start + step - 1) / step : 0;
+            const int inPass = RowsInPass(h, start, step);
+            const int landing = RowsInPass(rows, start, step);
             if (landing > 0)
                 target.runs[target.runCount++] = {stored, static_cast<std::uint64_t>(landing),
                                                   start, step};

@@ -1,7 +1,5 @@
 #include "MagicaColliderAutoAssigner.h"
 
-#include <array>
-
 #include "MagicaColliderRegistry.h"
 
 using namespace platform;

@@ -1,7 +1,5 @@
 #include "MagicaColliderRegistry.h"
 
-#include <array>
-
 using namespace platform;
 
 Ref<MagicaColliderRegistry> MagicaColliderRegistry::instance;

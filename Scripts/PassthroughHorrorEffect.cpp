@@ -1,14 +1,12 @@
 #include "PassthroughHorrorEffect.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 using platform::Clamp01;
-using platform::SettingInfo;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "PlayerLookAtTrigger.h"
 
-#include <array>
-
 #include "platform/services/Collider.h"
 
 using namespace platform;

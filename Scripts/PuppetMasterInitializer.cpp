@@ -1,7 +1,5 @@
 #include "PuppetMasterInitializer.h"
 
-#include <array>
-
 using namespace platform;
 
 namespace {

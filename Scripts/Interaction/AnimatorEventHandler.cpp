@@ -1,15 +1,11 @@
 #include "Interaction/AnimatorEventHandler.h"
 
-#include <array>
-
 using namespace platform;
 
 namespace {
 // Share of the current state's length over which CrossFadeState blends.
 constexpr float kCrossFadeNormalizedDuration = 0.25f;
-}  // namespace
 
-namespace {
 using S = AnimatorEventHandlerSettings;
 constexpr auto kSettings =
     platform::SettingsTable<S>(platform::Setting<&S::targetAnimator>("targetAnimator"));

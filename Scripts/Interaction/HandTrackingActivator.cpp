@@ -1,7 +1,5 @@
 #include "Interaction/HandTrackingActivator.h"
 
-#include <array>
-
 using namespace platform;
 
 namespace {

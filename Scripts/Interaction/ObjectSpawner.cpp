@@ -1,7 +1,5 @@
 #include "Interaction/ObjectSpawner.h"
 
-#include <array>
-
 using namespace platform;
 
 namespace {

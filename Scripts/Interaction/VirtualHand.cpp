@@ -1,6 +1,5 @@
 #include "Interaction/VirtualHand.h"
 
-#include <array>
 #include <string_view>
 #include <utility>
 
