@@ -15,10 +15,9 @@
 //   MappedWrite      the same copies into memory that is already mapped
 // Hostile files run OursDecode only; their rows count bytes per second of file, the goal being
 // at least 50 MB/s beyond the writing of the frame textures they produce.
-// bench/ratios.txt lists the pairs (ours, peer) whose ratio peer time / our time is printed by
-// scripts/bench; this binary prints the same ratios per file, per class and over all files after
-// its run (above 1: ours is faster; for the frame writes against MappedWrite, the share of the
-// mapped bandwidth that they reach).
+// bench/ratios.txt lists the pairs (ours, peer) whose ratio peer time / our time scripts/bench
+// prints per file, per class and over all files (above 1: ours is faster; for the frame writes
+// against MappedWrite, the share of the mapped bandwidth that they reach).
 //
 // Every iteration frees what it decoded. With glibc's default heap settings, memory freed in
 // blocks of a few megabytes goes back to the system between iterations, so those runs also
@@ -40,10 +39,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -516,78 +513,6 @@ void MappedWrite(benchmark::State& state, const TestFile* file) {
         static_cast<std::int64_t>(state.iterations() * canvas.size() * s.frames * 4));
 }
 
-// ---- ratios ----------------------------------------------------------------------------------
-
-struct Pair {
-    const char* ours;
-    const char* peer;
-};
-constexpr Pair kPairs[] = {{"OursLzw", "GiflibIndices"},
-                           {"OursDecode", "GiflibComposed"},
-                           {"OursDecode", "StbComposed"},
-                           {"OursFrameWrite", "MappedWrite"},
-                           {"OursFirstFrameWrite", "MappedWrite"}};
-
-// Collects each run's time per iteration, then prints our ratios to the peers: per file, per
-// class (sum of the class's times) and over all files.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf(
-            "\nPeer time / our time (above 1: ours is faster), min and median over repetitions\n");
-        for (const Pair& p : kPairs) {
-            std::printf("\n%s vs %s\n", p.ours, p.peer);
-            std::map<std::string, std::vector<double>> oursSum, peerSum;  // per class, per rep
-            for (const auto& f : Files()) {
-                const auto ours = times_.find(std::string(p.ours) + "/" + f.Id());
-                const auto peer = times_.find(std::string(p.peer) + "/" + f.Id());
-                if (ours == times_.end() || peer == times_.end()) continue;
-                Print(f.Id(), ours->second, peer->second);
-                for (const std::string& k : {f.klass, std::string("all")}) {
-                    Add(oursSum[k], ours->second);
-                    Add(peerSum[k], peer->second);
-                }
-            }
-            for (const auto& [klass, ours] : oursSum) Print("sum " + klass, ours, peerSum[klass]);
-        }
-        std::printf("\nHostile files, MB of file per second (median):\n");
-        for (const auto& f : Files()) {
-            const auto t = times_.find("OursDecode/" + f.Id());
-            if (f.klass != "hostile" || t == times_.end()) continue;
-            std::printf("  %-40s %9.1f MB/s\n", f.Id().c_str(),
-                        static_cast<double>(f.bytes.size()) / 1e6 / (Median(t->second) * 1e-9));
-        }
-    }
-
-  private:
-    static void Add(std::vector<double>& sum, const std::vector<double>& times) {
-        sum.resize(std::max(sum.size(), times.size()));
-        for (std::size_t i = 0; i < times.size(); ++i) sum[i] += times[i];
-    }
-    static double Median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    // Ratio of the fastest runs and ratio of the medians.
-    static void Print(const std::string& what, const std::vector<double>& ours,
-                      const std::vector<double>& peer) {
-        if (ours.empty() || peer.empty()) return;
-        const double minRatio = *std::min_element(peer.begin(), peer.end()) /
-                                *std::min_element(ours.begin(), ours.end());
-        std::printf("  %-40s min %6.2fx   median %6.2fx\n", what.c_str(), minRatio,
-                    Median(peer) / Median(ours));
-    }
-
-    std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -613,8 +538,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/core/Log.h"
@@ -18,14 +19,30 @@ std::string ValueText(float v) {
 std::string ValueText(std::int64_t v) {
     return std::to_string(v);
 }
+// The texts here are built by appending: g++ 12 warns falsely (-Wrestrict) on a literal + a
+// temporary string.
+
+namespace {
+// "(x, y, ...)".
+std::string Parenthesised(std::initializer_list<float> parts) {
+    std::string text = "(";
+    for (const float part : parts) {
+        if (text.size() > 1) text += ", ";
+        text += ToText(part);
+    }
+    text += ')';
+    return text;
+}
+}  // namespace
+
 std::string ValueText(Vector2 v) {
-    return "(" + ToText(v.x) + ", " + ToText(v.y) + ")";
+    return Parenthesised({v.x, v.y});
 }
 std::string ValueText(Vector3 v) {
-    return "(" + ToText(v.x) + ", " + ToText(v.y) + ", " + ToText(v.z) + ")";
+    return Parenthesised({v.x, v.y, v.z});
 }
 std::string ValueText(Color v) {
-    return "(" + ToText(v.r) + ", " + ToText(v.g) + ", " + ToText(v.b) + ", " + ToText(v.a) + ")";
+    return Parenthesised({v.r, v.g, v.b, v.a});
 }
 
 std::span<const SettingInfo> CheckedTable(std::span<const SettingInfo> table, const void* owner,
@@ -41,8 +58,10 @@ std::span<const SettingInfo> CheckedTable(std::span<const SettingInfo> table, co
 
 void WarnReplaced(std::string_view typeName, std::string_view objectName, std::string_view setting,
                   const std::string& before, const std::string& after) {
-    LogWarning("[" + std::string(typeName) + "] '" + std::string(objectName) +
-               "': " + std::string(setting) + " = " + before + " is not accepted; using " + after);
+    std::string line = "[";
+    line.append(typeName).append("] '").append(objectName).append("': ").append(setting);
+    line.append(" = ").append(before).append(" is not accepted; using ").append(after);
+    LogWarning(line);
 }
 
 std::string TypeName(const std::type_info& type) {
