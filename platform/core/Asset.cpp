@@ -42,11 +42,6 @@ void AssetStore::Destroy(Asset* asset) {
     if (asset && asset->store_) asset->store_->Remove(*asset);
 }
 
-bool AssetStore::Owns(const Object* object) {
-    auto* a = dynamic_cast<const Asset*>(object);
-    return a && a->store_;
-}
-
 std::size_t AssetStore::Count() {
     return Current().Size();
 }

@@ -55,8 +55,6 @@ class AssetStore {
     }
     // Destroys an asset at once, through whichever store owns it.
     static void Destroy(Asset* asset);
-    // Whether some store owns the object.
-    static bool Owns(const Object* object);
     // Assets in the current store.
     static std::size_t Count();
 

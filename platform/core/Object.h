@@ -147,7 +147,6 @@ class ReferenceMap {
         auto it = map_.find(Key(h));
         return it != map_.end() ? it->second : h;
     }
-    std::size_t Size() const { return map_.size(); }
 
   private:
     static std::uint64_t Key(Handle h) { return (std::uint64_t(h.generation) << 32) | h.index; }

@@ -82,20 +82,16 @@ void RoutineScheduler::SuspendForFrame(std::uint64_t id) {
 void RoutineScheduler::Resume(std::uint64_t id) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
-    if (!detail::Resolve(it->second.owner)) {
+    Object* owner = detail::Resolve(it->second.owner);
+    if (!owner) {
         Finish(id);
         return;
     }
     it->second.state = State::Running;
     Routine::Handle h = it->second.coroutine;
-    const Handle owner = it->second.owner;
     // The step runs as a callback of its behaviour: the world will not destroy that behaviour
     // immediately while it runs.
-    static_cast<Component*>(detail::Resolve(owner))->life_.callbacks++;
-    ++world_.callbackDepth_;
-    h.resume();
-    --world_.callbackDepth_;
-    if (Object* o = detail::Resolve(owner)) static_cast<Component*>(o)->life_.callbacks--;
+    World::Deliver(*static_cast<Component*>(owner), [h](Component&) { h.resume(); });
     // The step may have started or stopped other routines: look the entry up again.
     it = entries_.find(id);
     if (it == entries_.end()) return;

@@ -291,18 +291,16 @@ inline constexpr SettingField kField = [] {
             v = valid;
             return true;
         };
-    }
-    if constexpr (kHoldsReferences<F>) {
-        f.remap = [](void* s, const ReferenceMap& m) {
-            RemapReferences(static_cast<S*>(s)->*Member, m);
-        };
-    }
-    if constexpr (Validated<F>) {
         f.number = std::is_integral_v<F>         ? NumberKind::Integer
                    : std::is_floating_point_v<F> ? NumberKind::Real
                                                  : NumberKind::Components;
         f.assignNumber = [](void* s, double value) {
             AssignNumber(static_cast<S*>(s)->*Member, value);
+        };
+    }
+    if constexpr (kHoldsReferences<F>) {
+        f.remap = [](void* s, const ReferenceMap& m) {
+            RemapReferences(static_cast<S*>(s)->*Member, m);
         };
     }
     return f;

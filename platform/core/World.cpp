@@ -45,7 +45,6 @@ World::~World() {
     // Tear-down callbacks see this world as the current one.
     RunningScope running(this);
     Quit();
-    tearingDown_ = true;
     // Disable and destroy every object, children first; callbacks may make more, so go on until
     // none is left.
     while (objectCount_ > 0) {

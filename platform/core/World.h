@@ -214,7 +214,6 @@ class World {
     bool stepping_ = false;
     int callbackDepth_ = 0;  // callbacks and routine steps of this world running now
     bool quit_ = false;
-    bool tearingDown_ = false;
 };
 
 // Deferred destruction through the current world; immediate when there is none.

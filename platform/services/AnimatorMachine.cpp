@@ -9,11 +9,10 @@ AnimatorMachine::AnimatorMachine() {
 }
 
 int AnimatorMachine::AddParameter(std::string name, AnimatorParameterType type) {
-    for (std::size_t i = 0; i < parameters_.size(); ++i)
-        if (parameters_[i].name == name) {
-            parameters_[i] = AnimatorParameter{.name = std::move(name), .type = type};
-            return static_cast<int>(i);
-        }
+    if (const int i = FindParameter(name); i >= 0) {
+        parameters_[i] = AnimatorParameter{.name = std::move(name), .type = type};
+        return i;
+    }
     parameters_.push_back(AnimatorParameter{.name = std::move(name), .type = type});
     return static_cast<int>(parameters_.size()) - 1;
 }

@@ -55,17 +55,25 @@ void KeepOrUnmap(void* start, std::size_t length) {
     if (previous) munmap(previous, previousLength);
 }
 
+// What a block's storage goes back to: the heap, or the kept mapping or the system.
+void Release(Color32* data, std::size_t mappedBytes) {
+    if (mappedBytes > 0)
+        KeepOrUnmap(data, mappedBytes);
+    else
+        ::operator delete (data, std::align_val_t{kHeapAlignment});
+}
+
 }  // namespace
 
 void PixelBlock::ReleaseKeptBlock() {
-    void* start;
-    std::size_t length;
-    {
-        const std::lock_guard lock(kept.mutex);
-        start = std::exchange(kept.start, nullptr);
-        length = std::exchange(kept.length, 0);
-    }
-    if (start) munmap(start, length);
+    KeepOrUnmap(nullptr, 0);  // keeps nothing in its place
+}
+
+std::shared_ptr<PixelBlock> PixelBlock::Adopt(Color32* data, std::size_t count,
+                                              std::size_t mappedBytes, bool cleared) {
+    auto* made = new (std::nothrow) PixelBlock(data, count, mappedBytes, cleared);
+    if (!made) Release(data, mappedBytes);
+    return std::shared_ptr<PixelBlock>(made);
 }
 
 std::shared_ptr<PixelBlock> PixelBlock::Allocate(std::size_t count) {
@@ -86,9 +94,7 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
         Color32* data = static_cast<Color32*>(raw);
         // Color32 is an implicit-lifetime type: uncleared storage holds pixels all the same.
         if (clear) std::memset(raw, 0, bytes);
-        auto* made = new (std::nothrow) PixelBlock(data, count, 0, clear);
-        if (!made) ::operator delete (raw, std::align_val_t{kHeapAlignment});
-        return std::shared_ptr<PixelBlock>(made);
+        return Adopt(data, count, 0, clear);
     }
     // Mapped on its own, starting on a 2 MiB boundary. Kernels that place large anonymous
     // mappings there already need one call; otherwise the mapping is made 2 MiB longer and its
@@ -96,10 +102,7 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
     const std::size_t length = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     if (const auto [start, keptLength] = TakeKept(length); start) {
         if (clear) std::memset(start, 0, bytes);
-        auto* data = std::launder(static_cast<Color32*>(start));
-        auto* made = new (std::nothrow) PixelBlock(data, count, keptLength, clear);
-        if (!made) KeepOrUnmap(start, keptLength);
-        return std::shared_ptr<PixelBlock>(made);
+        return Adopt(std::launder(static_cast<Color32*>(start)), count, keptLength, clear);
     }
     constexpr int kProtection = PROT_READ | PROT_WRITE;
     constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
@@ -119,24 +122,18 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t count, bool clear) {
     madvise(block, length, MADV_HUGEPAGE);  // advice only: without huge pages it still works
     // Fresh anonymous pages read as zero bytes, which is transparent black; Color32 is an
     // implicit-lifetime type, so the pixels need no construction pass that would touch them.
-    auto* data = std::launder(static_cast<Color32*>(block));
-    auto* made = new (std::nothrow) PixelBlock(data, count, length, true);
-    if (!made) munmap(block, length);
-    return std::shared_ptr<PixelBlock>(made);
+    return Adopt(std::launder(static_cast<Color32*>(block)), count, length, true);
 }
 
 PixelBlock::~PixelBlock() {
-    if (mappedBytes_ > 0)
-        KeepOrUnmap(data_, mappedBytes_);
-    else
-        ::operator delete (data_, std::align_val_t{kHeapAlignment});
+    Release(data_, mappedBytes_);
 }
 
 Texture2D::Texture2D(int width, int height, bool mipChain) : mipChain_(mipChain) {
     if (!ValidSize(width, height)) return;
     width_ = width;
     height_ = height;
-    OwnClearedPixels();
+    OwnPixels(true);
 }
 
 Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, bool mipChain)
@@ -145,7 +142,7 @@ Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels, bool mi
     width_ = width;
     height_ = height;
     if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        OwnClearedPixels();
+        OwnPixels(true);
         return;
     }
     auto held = std::make_shared<std::vector<Color32>>(std::move(pixels));
@@ -162,7 +159,7 @@ Texture2D::Texture2D(int width, int height, std::shared_ptr<PixelBlock> block, s
     height_ = height;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (!block || offset > block->Size() || block->Size() - offset < count) {
-        OwnClearedPixels();
+        OwnPixels(true);
         return;
     }
     pixels_ = block->Data() + offset;
@@ -179,13 +176,14 @@ Texture2D::Texture2D(const Texture2D& other)
       wrapMode_(other.wrapMode_),
       applyCount_(other.applyCount_) {
     if (other.count_ == 0) return;
-    OwnClearedPixels();
+    OwnPixels(false);  // every pixel is copied over
     if (count_ == other.count_) std::memcpy(pixels_, other.pixels_, count_ * sizeof(Color32));
 }
 
-void Texture2D::OwnClearedPixels() {
+void Texture2D::OwnPixels(bool clear) {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    std::shared_ptr<PixelBlock> block = PixelBlock::Allocate(count);
+    std::shared_ptr<PixelBlock> block =
+        clear ? PixelBlock::Allocate(count) : PixelBlock::AllocateForOverwrite(count);
     if (!block) {
         // Out of memory: an empty texture rather than a throw from a constructor.
         width_ = height_ = 0;

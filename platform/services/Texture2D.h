@@ -65,6 +65,9 @@ class PixelBlock {
     PixelBlock(Color32* data, std::size_t size, std::size_t mappedBytes, bool cleared)
         : data_(data), size_(size), mappedBytes_(mappedBytes), cleared_(cleared) {}
     static std::shared_ptr<PixelBlock> Make(std::size_t count, bool clear);
+    // A block owning `data`; on failure the storage is released and null returned.
+    static std::shared_ptr<PixelBlock> Adopt(Color32* data, std::size_t count,
+                                             std::size_t mappedBytes, bool cleared);
 
     Color32* data_;
     std::size_t size_;
@@ -113,8 +116,9 @@ class Texture2D : public Asset {
     int ApplyCount() const { return applyCount_; }
 
   private:
-    // Own storage for width_ * height_ pixels, transparent black.
-    void OwnClearedPixels();
+    // Own storage for width_ * height_ pixels: transparent black when `clear`, else for a caller
+    // that writes every pixel.
+    void OwnPixels(bool clear);
 
     int width_ = 0;
     int height_ = 0;
