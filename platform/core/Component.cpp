@@ -35,12 +35,12 @@ void Behaviour::SetEnabled(bool enabled) {
     // still delivering its callbacks.
     if (!enabled)
         w.Disable(*this);
-    else if (owner_->ActiveInHierarchy() && life_.created)
+    else
         w.Enable(*this);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    if (!owner_ || !owner_->ActiveInHierarchy() || life_.destroying) {
+    if (!owner_ || !owner_->ActiveInHierarchy() || owner_->IsBeingDestroyed() || life_.destroying) {
         LogWarning("Routine couldn't be started because the object '" +
                    (owner_ ? owner_->Name() : std::string("?")) + "' is inactive");
         return {};

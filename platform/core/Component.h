@@ -138,9 +138,9 @@ class Behaviour : public Component {
 
     // Runs the routine's first step now and gives its handle, which the behaviour knows before
     // that step runs: the step may stop its own routine (StopRoutine, StopAllRoutines, or a
-    // deactivation), and it then runs no further. On an object that is not active in the scene,
-    // or a behaviour being destroyed, nothing starts: a warning is logged and the handle stays
-    // unset.
+    // deactivation), and it then runs no further. On an object that is not active in the scene
+    // or is being destroyed, or from a behaviour being destroyed, nothing starts: a warning is
+    // logged and the handle stays unset.
     RoutineHandle StartRoutine(Routine routine);
     // Stops that routine; an unset handle, an ended routine or another behaviour's is ignored.
     void StopRoutine(RoutineHandle handle);

@@ -104,15 +104,7 @@ class SceneObject final : public Object {
 
 namespace detail {
 template <class T>
-Component* CopyComponent(const Component& original) {
-    return CopyWithSettings(static_cast<const T&>(original)).release();
-}
-template <class T>
-void RemapComponent(Component& copy, const ReferenceMap& map) {
-    RemapSettings(static_cast<T&>(copy), map);
-}
-template <class T>
-inline constexpr ComponentType kComponentType{&CopyComponent<T>, &RemapComponent<T>};
+inline constexpr ComponentType kComponentType{&CopyAs<T, Component>, &RemapAs<T, Component>};
 
 template <class R>
 struct RequiredList;

@@ -472,6 +472,17 @@ void RemapSettings(T& object, const ReferenceMap& map) {
     });
 }
 
+// The same two steps for a T held through its base class, as the copy and remap entries of the
+// tables by which the world copies components and an animator its state behaviours.
+template <class T, class Base>
+Base* CopyAs(const Base& original) {
+    return CopyWithSettings(static_cast<const T&>(original)).release();
+}
+template <class T, class Base>
+void RemapAs(Base& copy, const ReferenceMap& map) {
+    RemapSettings(static_cast<T&>(copy), map);
+}
+
 // ---- an editor step before validation ---------------------------------------------------------
 
 // Stands for the editor's last word on a new object's settings, for tools that set editor values

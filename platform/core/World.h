@@ -175,6 +175,8 @@ class World {
     // Whether a callback of the object (or of one below it) is running, or the destruction of
     // one below it is under way: then it may not be destroyed at once.
     bool Locked(const Object& object) const;
+    // Locked's test of a scene object and those below it, short of the copies being made.
+    static bool Held(const SceneObject& object);
     template <class F>
     static void Deliver(Component& c, F&& callback);
 

@@ -151,7 +151,7 @@ void World::ComponentAttached(Component& c) {
     }
     if (o.life_.activeInHierarchy) {
         Create(c);
-        if (c.IsEnabled() && o.life_.activeInHierarchy) Enable(c);
+        Enable(c);
     }
 }
 
@@ -161,8 +161,12 @@ void World::Create(Component& c) {
     Deliver(c, [](Component& x) { x.OnCreate(); });
 }
 
+// Only a created component that is enabled itself, on an object active in the hierarchy (which
+// a creation callback may have changed), is enabled.
 void World::Enable(Component& c) {
-    if (c.life_.enabled || c.life_.destroying || !c.life_.created) return;
+    if (c.life_.enabled || c.life_.destroying || !c.life_.created || !c.IsEnabled() ||
+        !c.owner_->life_.activeInHierarchy)
+        return;
     c.life_.enabled = true;
     if (&c != &c.owner_->GetTransform()) {
         c.liveIndex_ = static_cast<int>(live_.size());
@@ -217,7 +221,7 @@ void World::RefreshActive(SceneObject& object) {
             if (!c || c->life_.destroying) continue;
             if (o->life_.activeInHierarchy) {
                 Create(*c);
-                if (c->IsEnabled() && o->life_.activeInHierarchy) Enable(*c);
+                Enable(*c);
             } else {
                 Disable(*c);
                 StopRoutines(*c);
@@ -270,13 +274,17 @@ bool World::Locked(const Object& object) const {
     for (const Ref<SceneObject>& made : making_)
         if (const SceneObject* m = made.Get(); m && m->GetTransform().IsChildOf(so->GetTransform()))
             return true;
+    return Held(*so);
+}
+
+bool World::Held(const SceneObject& object) {
     // An object whose destruction is under way holds its parent: freeing that would free the
     // parent under it.
-    if (so->life_.destroying) return true;
-    for (const auto& c : so->components_)
+    if (object.life_.destroying) return true;
+    for (const auto& c : object.components_)
         if (c->life_.callbacks > 0) return true;
-    for (const Transform* child : so->GetTransform().Children())
-        if (Locked(child->GetSceneObject())) return true;
+    for (const Transform* child : object.GetTransform().Children())
+        if (Held(child->GetSceneObject())) return true;
     return false;
 }
 
@@ -332,7 +340,6 @@ void World::DestroySceneObject(SceneObject& object) {
     }
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
-        StopRoutines(c);  // one started by a callback of another component
         if (c.life_.created) Deliver(c, [](Component& x) { x.OnDestroy(); });
     }
     destroyChildren();

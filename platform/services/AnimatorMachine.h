@@ -176,14 +176,9 @@ T* AnimatorMachine::AddStateBehaviour(std::string_view state, Init&& init, int l
     init(*raw);
     ValidateSettings(*raw, state);
     // The engine's one copy rule (Settings.h): a new behaviour with the same settings.
-    AttachedStateBehaviour::Cloner cloner = [](const StateBehaviour& s) -> StateBehaviour* {
-        return CopyWithSettings(static_cast<const T&>(s)).release();
-    };
-    AttachedStateBehaviour::Remapper remapper = [](StateBehaviour& s, const ReferenceMap& map) {
-        RemapSettings(static_cast<T&>(s), map);
-    };
-    return Attach(state, layer, AttachedStateBehaviour(std::move(b), cloner, remapper)) ? raw
-                                                                                        : nullptr;
+    AttachedStateBehaviour attached(std::move(b), &CopyAs<T, StateBehaviour>,
+                                    &RemapAs<T, StateBehaviour>);
+    return Attach(state, layer, std::move(attached)) ? raw : nullptr;
 }
 
 template <class T>

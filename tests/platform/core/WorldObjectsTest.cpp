@@ -67,6 +67,28 @@ TEST_F(WorldObjects, ComponentsAddedToADyingObjectAreNeverCreated) {
     }
 }
 
+Routine CountSteps(int& steps) {
+    ++steps;
+    co_await WaitFrame{};
+    ++steps;
+}
+
+TEST_F(WorldObjects, ABehaviourAddedToADyingObjectStartsNoRoutine) {
+    auto& o = world.CreateObject("o");
+    int steps = 0;
+    RoutineHandle started;
+    Add(o, "first").onDestroy = [&] {
+        o.AddComponent<Hooked>(
+            [&](Hooked& late) { started = late.StartRoutine(CountSteps(steps)); });
+    };
+    world.Destroy(&o);
+    StepFrames(2, 0.01f);
+    EXPECT_FALSE(started.IsSet());
+    EXPECT_EQ(steps, 0) << "its first step ran";
+    EXPECT_EQ(world.Routines().RunningCount(), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+}
+
 TEST_F(WorldObjects, DisableCallbacksMayDestroyAndReparentDuringADeactivation) {
     auto& holder = world.CreateObject("holder");
     auto& o0 = world.CreateObject("o0", &holder.GetTransform());
