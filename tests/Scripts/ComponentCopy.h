@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -95,10 +94,6 @@ inline constexpr bool kIsVector = false;
 template <class T, class A>
 inline constexpr bool kIsVector<std::vector<T, A>> = true;
 template <class T>
-inline constexpr bool kIsOptional = false;
-template <class T>
-inline constexpr bool kIsOptional<std::optional<T>> = true;
-template <class T>
 inline constexpr bool kIsEventList = false;
 template <class... A>
 inline constexpr bool kIsEventList<platform::BasicEventList<A...>> = true;
@@ -127,11 +122,6 @@ void Put(std::string& out, const V& v, const Places& places) {
             Put(out, v[i], places);
         }
         out += "]";
-    } else if constexpr (kIsOptional<V>) {
-        if (v)
-            Put(out, *v, places);
-        else
-            out += "nullopt";
     } else if constexpr (kIsEventList<V>) {
         // The calls' targets are private to the list; the scenes show where calls land.
         out += v.IsSet() ? "calls:" + std::to_string(v.Count()) : "absent";
@@ -151,12 +141,6 @@ void Put(std::string& out, const V& v, const Places& places) {
     } else if constexpr (std::is_same_v<V, platform::Color>) {
         out += "rgba(" + ToText(v.r) + ", " + ToText(v.g) + ", " + ToText(v.b) + ", " +
                ToText(v.a) + ")";
-    } else if constexpr (std::is_same_v<V, platform::Color32>) {
-        out += "rgba32(" + std::to_string(v.r) + ", " + std::to_string(v.g) + ", " +
-               std::to_string(v.b) + ", " + std::to_string(v.a) + ")";
-    } else if constexpr (std::is_same_v<V, platform::Rect>) {
-        out += "rect(" + ToText(v.x) + ", " + ToText(v.y) + ", " + ToText(v.width) + ", " +
-               ToText(v.height) + ")";
     } else {
         static_assert(kUnknown<V>, "describe this setting type here");
     }

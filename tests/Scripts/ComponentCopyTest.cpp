@@ -62,7 +62,6 @@ using copytest::Env;
 using copytest::Fields;
 using copytest::Places;
 using copytest::Row;
-using copytest::Scenario;
 using copytest::Subjects;
 
 namespace {
@@ -1116,12 +1115,8 @@ Row FingerGunShooterRow() {
              }});
 }
 
-// Frame i of the GIF is one pixel whose red channel is 10 * (i + 1), shown 0.1 s.
 void KeepGif(Env& env) {
-    const std::vector<giftest::Rgb> colours{{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
-    giftest::GifBuilder b(1, 1, colours);
-    for (std::uint8_t i = 0; i < 4; ++i) b.Control(0, 10).Image({0, 0, 1, 1, {i}});
-    env.Keep("Gif", AssetStore::Create<RawByteAsset>(b.Trailer().bytes));
+    env.Keep("Gif", AssetStore::Create<RawByteAsset>(giftest::FourFrameGif()));
 }
 
 Row FloorGifPlayerRow() {
@@ -1236,71 +1231,5 @@ TEST_P(ComponentCopy, BehavesAsAFreshComponentWithTheSameSettings) {
 
 INSTANTIATE_TEST_SUITE_P(EveryComponentType, ComponentCopy, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
-
-// The case that showed the fault: a copy of a spawner that has placed its eyes carries copies of
-// them as its children, and places as many of its own.
-TEST(WallEyeSpawnerCopy, CarriesCopiesOfTheThreeEyesPlacedAndPlacesThreeOfItsOwn) {
-    testing_support::LogCapture log;
-    World world(copytest::kSeed);
-    SceneObject& eye = world.CreateTemplate("Eye");
-    RoomModel& room = RoomModel::CreateRectangular(world, 4.0f, 3.0f, 2.5f);
-    RoomKit& kit = world.CreateObject("RoomKit").AddComponent<RoomKit>();
-    kit.FinishInitialising();
-    kit.PublishRoom(room);
-    SceneObject& spawnerObject = world.CreateObject("Spawner");
-    WallEyeSpawner& spawner = spawnerObject.AddComponent<WallEyeSpawner>([&](WallEyeSpawner& s) {
-        s.eyePrefab = eye;
-        s.maxSpawnCount = 3;
-        s.spawnInterval = 0.3f;
-        s.spawnIntervalJitter = 0.1f;
-        s.scaleAnimDuration = 0.2f;
-    });
-    auto runFrames = [&](int frames) {
-        for (int i = 0; i < frames; ++i) world.Step(copytest::kFrame);
-    };
-    runFrames(60);  // 3 s: all three placed and grown in
-    ASSERT_EQ(spawner.SpawnedObjects().size(), 3u);
-    const std::vector<Ref<SceneObject>> placed = spawner.SpawnedObjects();
-
-    SceneObject& copyObject = world.Instantiate(spawnerObject);
-    const WallEyeSpawner& copy = *copyObject.GetComponent<WallEyeSpawner>();
-    const Transform& copied = copyObject.GetTransform();
-    // At once: copies of the three eyes where the original's stand, and none of its records.
-    ASSERT_EQ(copied.ChildCount(), 3);
-    for (int k = 0; k < 3; ++k) {
-        const Transform& carried = *copied.GetChild(k);
-        const Transform& from = placed[static_cast<std::size_t>(k)]->GetTransform();
-        EXPECT_NE(&carried, &from);
-        EXPECT_EQ(carried.GetSceneObject().Name(), "Eye(Clone)");
-        EXPECT_EQ(carried.LocalPosition(), from.LocalPosition());
-        EXPECT_EQ(carried.LocalRotation(), from.LocalRotation());
-        EXPECT_EQ(carried.LocalScale(), from.LocalScale());
-    }
-    EXPECT_FALSE(copy.HasStartedSpawning());
-    EXPECT_TRUE(copy.SpawnedObjects().empty());
-    EXPECT_TRUE(copy.SpawnedPositions().empty());
-    EXPECT_TRUE(copy.SpawnedRadii().empty());
-
-    runFrames(60);
-    // Its own start-up and placement: three eyes of its own beside the three it carries.
-    EXPECT_TRUE(copy.HasStartedSpawning());
-    ASSERT_EQ(copy.SpawnedObjects().size(), 3u);
-    EXPECT_EQ(copied.ChildCount(), 6);
-    for (const Ref<SceneObject>& own : copy.SpawnedObjects()) {
-        ASSERT_TRUE(own);
-        EXPECT_EQ(own->GetTransform().Parent(), &copied);
-        for (int k = 0; k < 3; ++k) EXPECT_NE(&own->GetTransform(), copied.GetChild(k));
-    }
-    // The original keeps its three, and no more.
-    EXPECT_TRUE(spawner.SpawnedObjects() == placed);
-    EXPECT_EQ(spawnerObject.GetTransform().ChildCount(), 3);
-    int startUps = 0, completions = 0;
-    for (const std::string& line : log.Texts()) {
-        startUps += line == "[WallEyeSpawner] Start() 呼び出し";
-        completions += line == "[WallEyeSpawner] スポーン完了: 合計3/3個配置";
-    }
-    EXPECT_EQ(startUps, 2);
-    EXPECT_EQ(completions, 2);
-}
 
 }  // namespace

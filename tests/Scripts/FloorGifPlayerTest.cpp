@@ -14,22 +14,14 @@
 #include "support/WorldFixture.h"
 
 using giftest::Bytes;
+using giftest::FourFrameGif;
 using giftest::GifBuilder;
-using giftest::Rgb;
+using giftest::kFrameColours;
 using platform::Material;
 using platform::Ref;
 using platform::Vector3;
 
 namespace {
-
-// Frame i of the test GIF is one pixel of colour kFrameColours[i], shown 0.1 s.
-const std::vector<Rgb> kFrameColours{{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
-
-Bytes FourFrameGif() {
-    GifBuilder b(1, 1, kFrameColours);
-    for (std::uint8_t i = 0; i < 4; ++i) b.Control(0, 10).Image({0, 0, 1, 1, {i}});
-    return b.Trailer().bytes;
-}
 
 class FloorGifPlayerTest : public testing_support::WorldTest {
   protected:

@@ -24,13 +24,20 @@ inline Bytes Lzw(const Bytes& data, int minCodeSize, std::size_t pixelCount = 0,
     return GifDecoderSteps::DecompressLZW(data, minCodeSize, pixelCount, maxCount);
 }
 
-using gif_writer::AppendSubBlocks;
 using gif_writer::CodeWriter;
-using gif_writer::EncodeLiteral;
 using gif_writer::GifBuilder;
 using gif_writer::ImageSpec;
 using gif_writer::Rgb;
 using gif_writer::StreamWriter;
+
+// A four-frame GIF of one pixel: frame i has colour kFrameColours[i] and is shown 0.1 s.
+inline const std::vector<Rgb> kFrameColours{{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+
+inline Bytes FourFrameGif() {
+    GifBuilder b(1, 1, kFrameColours);
+    for (std::uint8_t i = 0; i < 4; ++i) b.Control(0, 10).Image({0, 0, 1, 1, {i}});
+    return b.Trailer().bytes;
+}
 
 // A decoded file whose textures go back to the asset store when the test ends.
 struct Decoded {

@@ -780,4 +780,62 @@ TEST(WallEyeSpawnerSettings, DefaultsAndEditorTextsAreTheStoredOnes) {
     for (const auto& e : table) EXPECT_FALSE(e.range.has_value()) << e.name;
 }
 
+// ---- copies ---------------------------------------------------------------------------------
+
+// A copy of a spawner that has placed its eyes carries copies of them as its children, starts
+// afresh and places as many of its own.
+TEST_F(WallEyes, ACopyCarriesCopiesOfTheEyesPlacedAndPlacesAsManyOfItsOwn) {
+    AddKit(true, &StandardRoom());
+    WallEyeSpawner& spawner = AddSpawner([](WallEyeSpawner& s) {
+        s.maxSpawnCount = 3;
+        s.spawnInterval = 0.3f;
+        s.spawnIntervalJitter = 0.1f;
+        s.scaleAnimDuration = 0.2f;
+    });
+    constexpr float kFrame = 0.05f;
+    StepFrames(60, kFrame);  // 3 s: all three placed and grown in
+    ASSERT_EQ(spawner.SpawnedObjects().size(), 3u);
+    const std::vector<Ref<SceneObject>> placed = spawner.SpawnedObjects();
+
+    SceneObject& copyObject = world.Instantiate(spawnerObject);
+    const WallEyeSpawner& copy = *copyObject.GetComponent<WallEyeSpawner>();
+    const Transform& copied = copyObject.GetTransform();
+    // At once: copies of the three eyes where the original's stand, and none of its records.
+    ASSERT_EQ(copied.ChildCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const Transform& carried = *copied.GetChild(k);
+        const Transform& from = placed[static_cast<std::size_t>(k)]->GetTransform();
+        EXPECT_NE(&carried, &from);
+        EXPECT_EQ(carried.GetSceneObject().Name(), "Eye(Clone)");
+        EXPECT_EQ(carried.LocalPosition(), from.LocalPosition());
+        EXPECT_EQ(carried.LocalRotation(), from.LocalRotation());
+        EXPECT_EQ(carried.LocalScale(), from.LocalScale());
+    }
+    EXPECT_FALSE(copy.HasStartedSpawning());
+    EXPECT_TRUE(copy.SpawnedObjects().empty());
+    EXPECT_TRUE(copy.SpawnedPositions().empty());
+    EXPECT_TRUE(copy.SpawnedRadii().empty());
+
+    StepFrames(60, kFrame);
+    // Its own start-up and placement: three eyes of its own beside the three it carries.
+    EXPECT_TRUE(copy.HasStartedSpawning());
+    ASSERT_EQ(copy.SpawnedObjects().size(), 3u);
+    EXPECT_EQ(copied.ChildCount(), 6);
+    for (const Ref<SceneObject>& own : copy.SpawnedObjects()) {
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->GetTransform().Parent(), &copied);
+        for (int k = 0; k < 3; ++k) EXPECT_NE(&own->GetTransform(), copied.GetChild(k));
+    }
+    // The original keeps its three, and no more.
+    EXPECT_TRUE(spawner.SpawnedObjects() == placed);
+    EXPECT_EQ(spawnerObject.GetTransform().ChildCount(), 3);
+    int startUps = 0, completions = 0;
+    for (const std::string& line : log.Texts()) {
+        startUps += line == "[WallEyeSpawner] Start() 呼び出し";
+        completions += line == "[WallEyeSpawner] スポーン完了: 合計3/3個配置";
+    }
+    EXPECT_EQ(startUps, 2);
+    EXPECT_EQ(completions, 2);
+}
+
 }  // namespace

@@ -141,7 +141,8 @@ struct Subject {
     float seconds;  // of game time by which its story is over, whatever the setting
     // Whose warnings may say why the story cannot end: the component, or the one that uses it.
     const char* speaker;
-    Story (*story)();  // nullptr for a component without a numeric setting
+    Story story;  // empty for a component without a numeric setting; copied for each case, so
+                  // that its notes start afresh
 };
 
 const demo::DemoScene::Handles& Demo(const Probe& p) {
@@ -152,120 +153,94 @@ const demo::DemoScene::Handles& Demo(const Probe& p) {
 bool Seated(const Probe& p) {
     return Demo(p).walker->HasReachedChair();
 }
-Story SeatedThenWalkingOn() {
-    return [sat = false](const Probe& p) mutable {
-        sat = sat || Seated(p);
-        return sat && p.Time() > 27.0 && !Demo(p).walker->HasReachedDestination();
-    };
-}
+const Story kSeatedThenWalkingOn = [sat = false](const Probe& p) mutable {
+    sat = sat || Seated(p);
+    return sat && p.Time() > 27.0 && !Demo(p).walker->HasReachedDestination();
+};
 
 const Subject kSubjects[] = {
     {"WallEyeSpawner", WallEyeSpawner::EditorSettings(), false, 70, "WallEyeSpawner",
-     [] {
-         return Story([](const Probe& p) { return p.Logged("[WallEyeSpawner] スポーン完了"); });
-     }},
+     [](const Probe& p) { return p.Logged("[WallEyeSpawner] スポーン完了"); }},
     // The edge peak sends every third wall eye into the creepy start; each one finishes it.
     {"EyeGazeController", EyeGazeController::EditorSettings(), false, 30, "EyeGazeController",
-     [] {
-         return Story([](const Probe& p) {
-             bool replayed = false;
-             for (const EyeGazeController* g : p.world.FindObjectsOfType<EyeGazeController>()) {
-                 if (!g->creepyStartEnabled) continue;
-                 replayed = true;
-                 if (!g->IsCreepyComplete()) return false;
-             }
-             return replayed;
-         });
+     [](const Probe& p) {
+         bool replayed = false;
+         for (const EyeGazeController* g : p.world.FindObjectsOfType<EyeGazeController>()) {
+             if (!g->creepyStartEnabled) continue;
+             replayed = true;
+             if (!g->IsCreepyComplete()) return false;
+         }
+         return replayed;
      }},
     {"PassthroughHorrorEffect", PassthroughHorrorEffect::EditorSettings(), false, 25,
      "PassthroughHorrorEffect",
-     [] { return Story([](const Probe& p) { return Demo(p).effect->GetProgress() >= 1.0f; }); }},
+     [](const Probe& p) { return Demo(p).effect->GetProgress() >= 1.0f; }},
     // Started by the effect's end, the GIF keeps its quad under the walking user.
     {"FloorGifPlayer", FloorGifPlayer::EditorSettings(), false, 25, "FloorGifPlayer",
-     [] {
-         return Story([](const Probe& p) {
-             const Transform* quad = Demo(p).floorGif->GetTransform().Find("FloorGif");
-             if (!quad || p.Time() < 1.0) return false;
-             const Vector3 q = quad->Position(), h = Demo(p).head->GetTransform().Position();
-             return std::fabs(q.x - h.x) < 1e-3f && std::fabs(q.z - h.z) < 1e-3f;
-         });
+     [](const Probe& p) {
+         const Transform* quad = Demo(p).floorGif->GetTransform().Find("FloorGif");
+         if (!quad || p.Time() < 1.0) return false;
+         const Vector3 q = quad->Position(), h = Demo(p).head->GetTransform().Position();
+         return std::fabs(q.x - h.x) < 1e-3f && std::fabs(q.z - h.z) < 1e-3f;
      }},
     {"CharacterWalkController", CharacterWalkController::EditorSettings(), false, 40,
-     "CharacterWalkController", SeatedThenWalkingOn},
-    {"Chair", Chair::EditorSettings(), false, 20, "CharacterWalkController",
-     [] { return Story(Seated); }},
+     "CharacterWalkController", kSeatedThenWalkingOn},
+    {"Chair", Chair::EditorSettings(), false, 20, "CharacterWalkController", Seated},
     {"PuppetMasterInitializer", PuppetMasterInitializer::EditorSettings(), false, 10,
      "PuppetMasterInitializer",
-     [] {
-         return Story([](const Probe& p) {
-             const auto* puppet = Demo(p).character->GetComponent<PhysicsPuppet>();
-             return puppet->ModeChanges().size() == 2 && puppet->Mode() == PuppetMode::Active;
-         });
+     [](const Probe& p) {
+         const auto* puppet = Demo(p).character->GetComponent<PhysicsPuppet>();
+         return puppet->ModeChanges().size() == 2 && puppet->Mode() == PuppetMode::Active;
      }},
     {"MagicaColliderAutoAssigner", MagicaColliderAutoAssigner::EditorSettings(), false, 5,
      "MagicaColliderAutoAssigner",
-     [] {
-         return Story([](const Probe& p) {
-             return p.world.Find("Skirt")->GetComponent<ClothComponent>()->ParameterChangeCount() >
-                    0;
-         });
+     [](const Probe& p) {
+         return p.world.Find("Skirt")->GetComponent<ClothComponent>()->ParameterChangeCount() > 0;
      }},
     // Sitting down creaks, standing up groans, walking on steps.
     {"AnimatorStateAudio", Murl::AnimatorStateAudio::EditorSettings(), false, 40,
      "AnimatorStateAudio",
-     [] {
-         return Story([](const Probe& p) {
-             bool creak = false, groan = false, steps = false;
-             for (const AudioEvent& e : Demo(p).audioSource->Record()) {
-                 const std::string_view clip = e.clipName;
-                 creak = creak || (e.kind == AudioEvent::Kind::Play && clip == "ChairCreak");
-                 groan =
-                     groan || (e.kind == AudioEvent::Kind::OneShot && clip.starts_with("Groan"));
-                 steps =
-                     steps || (e.kind == AudioEvent::Kind::Play && clip.starts_with("Footstep"));
-             }
-             return creak && groan && steps;
-         });
+     [](const Probe& p) {
+         bool creak = false, groan = false, steps = false;
+         for (const AudioEvent& e : Demo(p).audioSource->Record()) {
+             const std::string_view clip = e.clipName;
+             creak = creak || (e.kind == AudioEvent::Kind::Play && clip == "ChairCreak");
+             groan = groan || (e.kind == AudioEvent::Kind::OneShot && clip.starts_with("Groan"));
+             steps = steps || (e.kind == AudioEvent::Kind::Play && clip.starts_with("Footstep"));
+         }
+         return creak && groan && steps;
      }},
     {"AnimatorAudioTrigger", Murl::AnimatorAudioTrigger::EditorSettings(), true, 6,
      "AnimatorAudioTrigger",
-     [] {
-         return Story([](const Probe& p) {
-             for (const AudioEvent& e : p.world.FindObjectOfType<AudioSource>()->Record())
-                 if (e.kind == AudioEvent::Kind::Play) return true;
-             return false;
-         });
+     [](const Probe& p) {
+         for (const AudioEvent& e : p.world.FindObjectOfType<AudioSource>()->Record())
+             if (e.kind == AudioEvent::Kind::Play) return true;
+         return false;
      }},
     {"HandEyeRevealer", HandEyeRevealer::EditorSettings(), false, 20, "HandEyeRevealer",
-     [] {
-         return Story([](const Probe& p) {
-             int shown = 0;
-             for (const auto& eye : Demo(p).handEyes->eyeObjects)
-                 shown += eye && eye->GetSceneObject().ActiveInHierarchy();
-             return shown == 6 && p.Logged("[HandEyeRevealer] 出現演出完了");
-         });
+     [](const Probe& p) {
+         int shown = 0;
+         for (const auto& eye : Demo(p).handEyes->eyeObjects)
+             shown += eye && eye->GetSceneObject().ActiveInHierarchy();
+         return shown == 6 && p.Logged("[HandEyeRevealer] 出現演出完了");
      }},
     // The hand passing through the volume starts the reveal.
     {"ContactTriggerEvent", ContactTriggerEvent::EditorSettings(), false, 15, "ContactTriggerEvent",
-     [] { return Story([](const Probe& p) { return p.Logged("[HandEyeRevealer] 出現開始"); }); }},
+     [](const Probe& p) { return p.Logged("[HandEyeRevealer] 出現開始"); }},
     {"VirtualHand", VirtualHand::EditorSettings(), false, 2, "VirtualHand",
-     [] { return Story([](const Probe& p) { return p.Time() >= 2.0; }); }},
+     [](const Probe& p) { return p.Time() >= 2.0; }},
     {"ObjectSpawner", ObjectSpawner::EditorSettings(), false, 10, "ObjectSpawner",
-     [] {
-         return Story([](const Probe& p) {
-             const Vector3 at = Demo(p).lantern->GetTransform().Position();
-             return at.x != 0.0f || at.z != -3.0f;  // moved from where the scene put it
-         });
+     [](const Probe& p) {
+         const Vector3 at = Demo(p).lantern->GetTransform().Position();
+         return at.x != 0.0f || at.z != -3.0f;  // moved from where the scene put it
      }},
     // Three shots from 30 s to 31 s, each bullet gone after its lifetime.
     {"FingerGunShooter", FingerGunShooter::EditorSettings(), false, 40, "FingerGunShooter",
-     [] {
-         return Story([](const Probe& p) {
-             if (p.Time() < 31.1) return false;
-             for (const RigidBody* b : p.world.FindObjectsOfType<RigidBody>(true))
-                 if (b->GetSceneObject().Name() == "Bullet(Clone)") return false;
-             return true;
-         });
+     [](const Probe& p) {
+         if (p.Time() < 31.1) return false;
+         for (const RigidBody* b : p.world.FindObjectsOfType<RigidBody>(true))
+             if (b->GetSceneObject().Name() == "Bullet(Clone)") return false;
+         return true;
      }},
     // No numeric setting: nothing to vary.
     {"AnimatorAudioPlayer", Murl::AnimatorAudioPlayer::EditorSettings(), false, 0, "", nullptr},
@@ -430,8 +405,8 @@ class SettingsLimits : public testing::TestWithParam<Case> {};
 
 TEST_P(SettingsLimits, SceneStaysFiniteAndTheComponentEndsOrSaysWhy) {
     const Case& c = GetParam();
-    ASSERT_NE(c.subject->story, nullptr)
-        << c.subject->type << " has a numeric setting: give it a story in this table";
+    ASSERT_TRUE(c.subject->story) << c.subject->type
+                                  << " has a numeric setting: give it a story in this table";
     testing_support::LogCapture log;
     std::unique_ptr<Stage> stage;
     {
@@ -444,7 +419,7 @@ TEST_P(SettingsLimits, SceneStaysFiniteAndTheComponentEndsOrSaysWhy) {
     }
     World& world = stage->GetWorld();
     const Probe probe{world, stage->Demo() ? &stage->Demo()->Objects() : nullptr, log};
-    const Story done = c.subject->story();
+    Story done = c.subject->story;
 
     // The values every frame; the story and the log every kLook frames, since an end once
     // reached, and a warning once given, hold.
