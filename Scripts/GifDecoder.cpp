@@ -342,9 +342,12 @@ void ClippedLzw::DrawString(int code, std::uint64_t pos, const Target& t) const 
 }
 
 bool ClippedLzw::Decode(std::span<const std::uint8_t> data, int minCodeSize, const Target& t) {
-    std::uint64_t stop = 0;  // one past the last stream position that lands
-    for (int i = 0; i < t.runCount; ++i)
-        stop = (t.runs[i].firstStored + t.runs[i].count - 1) * t.width + t.columns;
+    // One past the last stream position that lands, in the last run (runs are in stream order).
+    std::uint64_t stop = 0;
+    if (t.runCount > 0) {
+        const auto& last = t.runs[t.runCount - 1];
+        stop = (last.firstStored + last.count - 1) * t.width + t.columns;
+    }
     if (minCodeSize < 0 || minCodeSize > GifDecoder::kMaxMinCodeSize) return stop == 0;
     const int clearCode = 1 << minCodeSize;
     const int eoiCode = clearCode + 1;
